@@ -1,0 +1,98 @@
+#pragma once
+// The virtual PC as the host sees it: power-on, machine time, delivery of the timer interrupt,
+// the keyboard buffer, and the seams through which the host drives it.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// Machine time in cycles of the timer's 1,193,181.6 Hz input clock since power-on.
+using MachineTime = uint64_t;
+constexpr double kTimerInputHz = 1193181.6;
+
+constexpr double secondsFromMachineTime(MachineTime t) { return static_cast<double>(t) / kTimerInputHz; }
+constexpr MachineTime machineTimeFromSeconds(double seconds) {
+    return static_cast<MachineTime>(seconds * kTimerInputHz + 0.5);
+}
+
+// What moves machine time: the host's clock, real or virtual.
+class MachineClock {
+public:
+    virtual ~MachineClock() = default;
+    // Machine time outside interrupt handlers.
+    virtual MachineTime now() = 0;
+    // The program found no key waiting.
+    virtual void idle() = 0;
+    // The program blocks on a key read; returns once a key is in the buffer.
+    virtual void waitForKey() = 0;
+    // The timer was reprogrammed: its period or phase changed.
+    virtual void timerProgrammed() {}
+};
+
+// What is wired to a serial port's modem-control outputs and modem-status inputs.
+class ModemLines {
+public:
+    virtual ~ModemLines() = default;
+    virtual void controlWritten(uint8_t /*modemControl*/, MachineTime /*t*/) {}
+    // The modem-status register at machine time t: CTS, DSR, RI, DCD in bits 4 to 7.
+    virtual uint8_t status(uint8_t modemControl, MachineTime t) = 0;
+};
+
+struct MachineSetup {
+    MachineClock* clock = nullptr;  // null: machine time stands at 0 and never moves
+    ModemLines* com1 = nullptr;     // null: an open port, all inputs 0
+    ModemLines* com2 = nullptr;
+    std::filesystem::path currentDirectory = ".";
+    std::vector<std::string> parameters;  // the DOS command line
+    uint32_t heapKb = 400;
+    uint32_t biosTicksAtPowerOn = 0;
+};
+
+constexpr uint32_t kMaxHeapKb = 576;
+
+// Resets every device to its power-on state.
+void powerOn(const MachineSetup& setup);
+
+// Machine time now; inside a timer interrupt handler, the interrupt's scheduled time.
+MachineTime machineTime();
+
+// Timer channel 0: the current period in input cycles (divisor, 0 meaning 65536) and the
+// scheduled time of the next interrupt.
+uint32_t timerPeriod();
+MachineTime nextTimerInterrupt();
+// Raises every timer interrupt scheduled at or before t, in order; each is delivered at once or
+// held while the interrupt flag is clear or the previous one has not been acknowledged.
+void runTimerInterruptsUpTo(MachineTime t);
+// Timer interrupts whose handler has run since power-on.
+uint64_t timerInterruptsDelivered();
+bool interruptFlag();
+
+// The BIOS timer handler that interrupt vector 8 holds at power-on.
+void biosTimerHandler();
+
+// Keyboard buffer, filled by the host.
+void pushKey(uint8_t code);
+void pushExtendedKey(uint8_t code);
+void pushCtrlBreak();
+bool keyWaiting();
+// The program's console bell rang this many times since power-on.
+uint64_t bellCount();
+void ringBell();
+
+// Ctrl-Break pending and checking on: ends the program. Called on key reads and console writes.
+void checkCtrlBreak();
+
+// The last value written to the diskette controller's digital output register.
+uint8_t disketteDigitalOutput();
+
+// Thrown by halt(): the program has ended with this exit code.
+struct ProgramEnd {
+    int exitCode;
+};
+
+// The directory that the program sees as its current directory.
+const std::filesystem::path& currentDirectory();
+
+}  // namespace pc
