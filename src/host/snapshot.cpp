@@ -1,0 +1,83 @@
+// Snapshots through libpng.
+#include "host/snapshot.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace host {
+namespace {
+
+constexpr int kBitDepth = 8;
+
+// libpng reports errors by longjmp to here; nothing with a destructor is created after setjmp.
+bool writePng(png_structp png, png_infop info, std::FILE* out, const pc::ScreenImage& image,
+              const std::vector<png_color>& palette) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), kBitDepth, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y) {
+        png_write_row(png, image.pixels.data() +
+                               static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width));
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool writePalettedPng(const std::filesystem::path& file, const pc::ScreenImage& image) {
+    if (image.width <= 0 || image.height <= 0 || image.palette.empty() ||
+        image.pixels.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        return false;
+    }
+    std::vector<png_color> palette;
+    for (const pc::Rgb& light : image.palette) {
+        palette.push_back({light.red, light.green, light.blue});
+    }
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) {
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    bool written = info != nullptr && writePng(png, info, out, image, palette);
+    png_destroy_write_struct(&png, &info);
+    written = std::fclose(out) == 0 && written;
+    if (!written) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
+    return written;
+}
+
+SnapshotStatus writeSnapshot(const std::filesystem::path& file) {
+    const std::optional<pc::ScreenImage> screen = pc::video().lastGraphicsScreen();
+    if (!screen) {
+        return SnapshotStatus::NoGraphicsScreen;
+    }
+    return writePalettedPng(file, *screen) ? SnapshotStatus::Written : SnapshotStatus::WriteFailed;
+}
+
+std::string snapshotWarning(SnapshotStatus status, const std::filesystem::path& file) {
+    switch (status) {
+        case SnapshotStatus::Written:
+            break;
+        case SnapshotStatus::NoGraphicsScreen:
+            return "sstv: warning: the program showed no graphics screen; no snapshot written to " +
+                   file.string();
+        case SnapshotStatus::WriteFailed:
+            return "sstv: warning: cannot write the snapshot " + file.string();
+    }
+    return "";
+}
+
+}  // namespace host

@@ -1,0 +1,23 @@
+#pragma once
+// Pictures of the screen as 8-bit paletted PNG files: each pixel is its colour number, the
+// palette the light that each number showed.
+#include <filesystem>
+#include <string>
+
+#include "platform/video_adapter.h"
+
+namespace host {
+
+// Writes the image; false (and no file left) when it cannot be written.
+bool writePalettedPng(const std::filesystem::path& file, const pc::ScreenImage& image);
+
+enum class SnapshotStatus { Written, NoGraphicsScreen, WriteFailed };
+
+// The snapshot: the graphics screen as it stood just before the program last left graphics mode,
+// or the screen now while it is still in graphics mode. Without one no file is written.
+SnapshotStatus writeSnapshot(const std::filesystem::path& file);
+
+// The one-line warning for a snapshot that was not written.
+std::string snapshotWarning(SnapshotStatus status, const std::filesystem::path& file);
+
+}  // namespace host
