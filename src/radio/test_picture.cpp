@@ -147,4 +147,13 @@ std::vector<uint8_t> LevelsForMode(const RgbPicture& picture, int mode) {
     return levels;
 }
 
+Transmission TestPictureTransmission(int mode) {
+    if (mode < 0 || mode >= kModeCount) {
+        throw std::invalid_argument("SSTV mode out of range");
+    }
+    const ModeEntry& e = kModeTable[static_cast<size_t>(mode)];
+    return Transmission(mode,
+                        LevelsForMode(DrawTestPicture(e.samplesPerLine, e.pictureLines), mode));
+}
+
 }  // namespace radio

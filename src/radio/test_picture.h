@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "radio/transmission.h"
+
 namespace radio {
 
 struct RgbPicture {
@@ -28,5 +30,8 @@ RgbPicture DrawTestPicture(int width, int height);
 // lines: luminance in black-and-white modes, the red, green and blue scans of each line in colour
 // modes; level = round(v × 15 / 255).
 std::vector<uint8_t> LevelsForMode(const RgbPicture& picture, int mode);
+
+// The test picture drawn at the mode's own size, as the mode sends it.
+Transmission TestPictureTransmission(int mode);
 
 }  // namespace radio

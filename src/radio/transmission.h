@@ -73,4 +73,9 @@ constexpr SendTime SendTimeFromMachineTime(pc::MachineTime t) {
     return static_cast<SendTime>(t * 64000 / 1491477);
 }
 
+// Send time to source time, rounded up: the first cycle at or after it.
+constexpr pc::MachineTime MachineTimeFromSendTime(SendTime t) {
+    return (static_cast<pc::MachineTime>(t) * 1491477 + 63999) / 64000;
+}
+
 }  // namespace radio
