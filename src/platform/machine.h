@@ -12,14 +12,16 @@ namespace pc {
 using MachineTime = uint64_t;
 constexpr double kTimerInputHz = 1193181.6;
 
-constexpr double secondsFromMachineTime(MachineTime t) { return static_cast<double>(t) / kTimerInputHz; }
+constexpr double secondsFromMachineTime(MachineTime t) {
+    return static_cast<double>(t) / kTimerInputHz;
+}
 constexpr MachineTime machineTimeFromSeconds(double seconds) {
     return static_cast<MachineTime>(seconds * kTimerInputHz + 0.5);
 }
 
 // What moves machine time: the host's clock, real or virtual.
 class MachineClock {
-public:
+  public:
     virtual ~MachineClock() = default;
     // Machine time outside interrupt handlers.
     virtual MachineTime now() = 0;
@@ -33,7 +35,7 @@ public:
 
 // What is wired to a serial port's modem-control outputs and modem-status inputs.
 class ModemLines {
-public:
+  public:
     virtual ~ModemLines() = default;
     virtual void controlWritten(uint8_t /*modemControl*/, MachineTime /*t*/) {}
     // The modem-status register at machine time t: CTS, DSR, RI, DCD in bits 4 to 7.
@@ -54,6 +56,8 @@ constexpr uint32_t kMaxHeapKb = 576;
 
 // Resets every device to its power-on state.
 void powerOn(const MachineSetup& setup);
+// Disconnects the clock and the serial lines; memory and devices stay as they are for inspection.
+void powerOff();
 
 // Machine time now; inside a timer interrupt handler, the interrupt's scheduled time.
 MachineTime machineTime();

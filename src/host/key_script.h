@@ -1,0 +1,55 @@
+#pragma once
+// The key script: keys to type, each group released once its gate has opened.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace host {
+
+struct ScriptedKey {
+    enum class Kind { Plain, Extended, CtrlBreak };
+    Kind kind = Kind::Plain;
+    uint8_t code = 0;
+    bool operator==(const ScriptedKey&) const = default;
+};
+
+struct KeyGroup {
+    enum class Gate { None, AtSeconds, AtInputEnd };
+    Gate gate = Gate::None;
+    double seconds = 0;  // machine time after power-on, for AtSeconds
+    std::vector<ScriptedKey> keys;
+};
+
+class KeyScriptError : public std::runtime_error {
+  public:
+    explicit KeyScriptError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Parses the script; a bad token throws KeyScriptError naming it.
+std::vector<KeyGroup> ParseKeyScript(const std::string& script);
+
+// Delay after the end of the input before the keys behind @end become available.
+constexpr double kInputEndKeyDelaySeconds = 0.5;
+
+// Hands the script's keys to the keyboard buffer as their gates open, in script order.
+class KeyFeeder {
+  public:
+    explicit KeyFeeder(std::vector<KeyGroup> groups) : groups_(std::move(groups)) {}
+
+    // Releases every group whose gate is open at machine time now; inputEnd is the machine time
+    // at which the input ended, once it has.
+    void release(pc::MachineTime now, std::optional<pc::MachineTime> inputEnd);
+    bool usedUp() const { return next_ >= groups_.size(); }
+    // The next group waits for the end of the input.
+    bool waitsForInputEnd() const;
+
+  private:
+    std::vector<KeyGroup> groups_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace host

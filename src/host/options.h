@@ -1,0 +1,38 @@
+#pragma once
+// The host's command line: options that begin with "--"; everything else is the program's.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class TimeMode { Real, Virtual };
+enum class DisplayMode { Auto, Window, None };
+
+struct HostOptions {
+    std::string input = "demo";
+    TimeMode time = TimeMode::Real;
+    DisplayMode display = DisplayMode::Auto;
+    std::string keys;
+    std::string snapshot;
+    std::string saveDirectory;
+    std::string directory;  // empty: the process's own
+    uint32_t heapKb = 400;
+    uint32_t rate = 11025;  // sample rate of raw PCM input
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> programParameters;
+};
+
+class OptionsError : public std::runtime_error {
+  public:
+    explicit OptionsError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Parses argv[first..argc); throws OptionsError with a one-line message.
+HostOptions ParseOptions(int argc, const char* const* argv, int first = 1);
+
+std::string UsageText();
+
+}  // namespace host

@@ -1,0 +1,15 @@
+#pragma once
+// Thrown when the host ends a run that the program itself did not end.
+#include <string>
+
+namespace host {
+
+struct RunStopped {
+    int exitCode;
+    std::string message;  // for standard error; empty when there is nothing to say
+};
+
+// Exit code of a scripted run that ended for want of keys.
+constexpr int kScriptEndedExitCode = 3;
+
+}  // namespace host

@@ -1,0 +1,38 @@
+#pragma once
+// Virtual time: the machine is infinitely fast. Machine time stands still while the program
+// computes and moves on only while it waits for a key, one timer interrupt at a time.
+#include "host/key_script.h"
+#include "platform/machine.h"
+#include "radio/demodulator_lines.h"
+
+namespace host {
+
+class VirtualClock : public pc::MachineClock {
+  public:
+    // With endWhenScriptDone (no display to type on), a run ends by itself once the script can
+    // give no more keys: a blocking read at once, a polling program 10 s after the input ended.
+    VirtualClock(KeyFeeder& keys, const radio::InputProgress& input, bool endWhenScriptDone);
+
+    pc::MachineTime now() override { return now_; }
+    void idle() override;
+    void waitForKey() override;
+
+    // Runs machine time on to the next timer interrupt, delivering it and releasing due keys.
+    void step();
+
+  private:
+    void releaseKeys();
+    bool scriptExhausted() const;
+    void endIfQuiet();
+
+    KeyFeeder& keys_;
+    const radio::InputProgress& input_;
+    bool endWhenScriptDone_;
+    pc::MachineTime now_ = 0;
+    std::optional<pc::MachineTime> quietSince_;
+};
+
+// How long a polling program may run on once neither keys nor input can come.
+constexpr double kQuietEndSeconds = 10.0;
+
+}  // namespace host

@@ -1,0 +1,104 @@
+// Typed record files in the current directory, reporting DOS result codes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+namespace {
+
+int resultOf(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return kDosFileNotFound;
+        default:
+            return kDosAccessDenied;
+    }
+}
+
+int openFile(DosFile& file, const char* name, uint16_t recordSize, int flags) {
+    if (file.handle >= 0) {
+        close(file.handle);
+        file.handle = -1;
+    }
+    const std::string path = (pc::currentDirectory() / name).string();
+    int fd;
+    do {
+        fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return resultOf(errno);
+    }
+    file.handle = fd;
+    file.recordSize = recordSize;
+    return kDosOk;
+}
+
+}  // namespace
+
+int fileReset(DosFile& file, const char* name, uint16_t recordSize) {
+    const int result = openFile(file, name, recordSize, O_RDWR);
+    // A file without write permission is read-only, as the DOS attribute would make it, even for
+    // a user whom the host lets write anyway.
+    struct stat info {};
+    if (result == kDosOk && fstat(file.handle, &info) == 0 && (info.st_mode & S_IWUSR) == 0) {
+        fileClose(file);
+        return kDosAccessDenied;
+    }
+    return result;
+}
+
+int fileRewrite(DosFile& file, const char* name, uint16_t recordSize) {
+    return openFile(file, name, recordSize, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+int fileRead(DosFile& file, void* record) {
+    if (file.handle < 0) {
+        return kDosFileNotOpen;
+    }
+    auto* bytes = static_cast<char*>(record);
+    std::size_t done = 0;
+    while (done < file.recordSize) {
+        const ssize_t n = read(file.handle, bytes + done, file.recordSize - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return kDosReadPastEnd;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return kDosOk;
+}
+
+int fileWrite(DosFile& file, const void* record) {
+    if (file.handle < 0) {
+        return kDosFileNotOpen;
+    }
+    const auto* bytes = static_cast<const char*>(record);
+    std::size_t done = 0;
+    while (done < file.recordSize) {
+        const ssize_t n = write(file.handle, bytes + done, file.recordSize - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return kDosWriteFault;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return kDosOk;
+}
+
+int fileClose(DosFile& file) {
+    if (file.handle < 0) {
+        return kDosFileNotOpen;
+    }
+    const int result = close(file.handle) == 0 ? kDosOk : kDosWriteFault;
+    file.handle = -1;
+    return result;
+}

@@ -1,0 +1,49 @@
+// Power-on of the virtual PC: every device back to its initial state.
+#include "platform/machine.h"
+
+#include "platform/low_memory.h"
+#include "platform/machine_internal.h"
+#include "platform/port_bus.h"
+#include "platform/ports.h"
+#include "platform/timer.h"
+#include "platform/uart.h"
+
+namespace pc {
+namespace {
+
+MachineClock* clock = nullptr;
+
+}  // namespace
+
+MachineClock* machineClock() {
+    return clock;
+}
+
+void timerReprogrammed() {
+    if (clock != nullptr) {
+        clock->timerProgrammed();
+    }
+}
+
+void powerOn(const MachineSetup& setup) {
+    clock = setup.clock;
+    releaseAllPorts();
+    resetLowMemory();
+    resetInterrupts();
+    timer().reset();
+    com1().reset(kCom1Base, setup.com1);
+    com2().reset(kCom2Base, setup.com2);
+    resetDiskette();
+    resetHeap(setup.heapKb);
+    resetKeyboard();
+    resetProgram(setup);
+    pokel(kBiosDataSegment, kBiosTickCount, setup.biosTicksAtPowerOn % kBiosTicksPerDay);
+}
+
+void powerOff() {
+    clock = nullptr;
+    com1().detach();
+    com2().detach();
+}
+
+}  // namespace pc

@@ -1,0 +1,31 @@
+#pragma once
+// The serial port's UART: the modem-control register holds what the program wrote; the
+// modem-status register shows the modem lines of whatever is wired to the port.
+#include <cstdint>
+
+#include "platform/machine.h"
+
+namespace pc {
+
+class Uart {
+  public:
+    void reset(uint16_t base, ModemLines* lines);
+    void detach() { lines_ = nullptr; }
+    uint8_t modemControl() const { return registers_[kModemControl]; }
+
+  private:
+    static constexpr uint16_t kModemControl = 4;
+    static constexpr uint16_t kLineStatus = 5;
+    static constexpr uint16_t kModemStatus = 6;
+    static uint8_t read(void* self, uint16_t port);
+    static void write(void* self, uint16_t port, uint8_t value);
+
+    uint16_t base_ = 0;
+    ModemLines* lines_ = nullptr;
+    uint8_t registers_[8] = {};
+};
+
+Uart& com1();
+Uart& com2();
+
+}  // namespace pc

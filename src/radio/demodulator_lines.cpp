@@ -1,0 +1,44 @@
+#include "radio/demodulator_lines.h"
+
+#include "platform/ports.h"
+
+namespace radio {
+namespace {
+
+constexpr uint8_t kCts = 0x10;
+constexpr uint8_t kDsr = 0x20;
+constexpr uint8_t kRi = 0x40;
+constexpr uint8_t kDcd = 0x80;
+
+}  // namespace
+
+uint8_t DemodulatorLines::status(uint8_t modemControl, pc::MachineTime t) {
+    if (!started_) {
+        started_ = true;
+        origin_ = t;
+    }
+    // A tick reads the register twice at one machine time; the source is asked once.
+    if (!cacheValid_ || cachedTime_ != t) {
+        cached_ = source_.outputsAt(t - origin_);
+        cachedTime_ = t;
+        cacheValid_ = true;
+    }
+    if ((modemControl & kModemControlRts) != 0) {
+        return static_cast<uint8_t>((cached_.level & 0x0F) << 4);
+    }
+    return static_cast<uint8_t>((cached_.sync != 0 ? 0 : kCts) | (cached_.start != 0 ? 0 : kDsr) |
+                                kRi | kDcd);
+}
+
+std::optional<pc::MachineTime> DemodulatorLines::endedAt() const {
+    if (!started_) {
+        return std::nullopt;
+    }
+    const std::optional<pc::MachineTime> end = source_.endTime();
+    if (!end) {
+        return std::nullopt;
+    }
+    return origin_ + *end;
+}
+
+}  // namespace radio

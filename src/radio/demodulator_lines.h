@@ -1,0 +1,40 @@
+#pragma once
+// The demodulator box on the serial port: its three outputs reach the four modem-status inputs,
+// multiplexed by RTS.
+#include <optional>
+
+#include "platform/machine.h"
+#include "radio/signal_source.h"
+
+namespace radio {
+
+// How far the input has got, in machine time; what the host needs to end a scripted run.
+class InputProgress {
+  public:
+    virtual ~InputProgress() = default;
+    virtual bool started() const = 0;
+    // The machine time at which the input ends, once known.
+    virtual std::optional<pc::MachineTime> endedAt() const = 0;
+};
+
+class DemodulatorLines : public pc::ModemLines, public InputProgress {
+  public:
+    explicit DemodulatorLines(SignalSource& source) : source_(source) {}
+
+    // RTS off: CTS = not sync, DSR = not start, RI = DCD = 1. RTS on: the level's bits 0 to 3 on
+    // CTS, DSR, RI, DCD.
+    uint8_t status(uint8_t modemControl, pc::MachineTime t) override;
+
+    bool started() const override { return started_; }
+    std::optional<pc::MachineTime> endedAt() const override;
+
+  private:
+    SignalSource& source_;
+    bool started_ = false;
+    pc::MachineTime origin_ = 0;  // machine time of the first status read: source time 0
+    pc::MachineTime cachedTime_ = 0;
+    bool cacheValid_ = false;
+    DemodulatorOutputs cached_{};
+};
+
+}  // namespace radio

@@ -1,0 +1,4 @@
+#pragma once
+// The receiver's program: configuration, start-up, calibration and the command loop.
+
+void MainProgram();

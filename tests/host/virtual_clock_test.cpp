@@ -1,0 +1,136 @@
+// Virtual time: machine time moves only while the program waits, and scripted runs end by
+// themselves.
+#include "host/virtual_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "capture/capture_state.h"
+#include "capture/capture_tick.h"
+#include "capture/line_store.h"
+#include "host/run_machine.h"
+#include "platform/console.h"
+#include "platform/interrupts.h"
+#include "platform/low_memory.h"
+#include "platform/ports.h"
+
+namespace {
+
+pc::MachineTime timeOfQ = 0;
+pc::MachineTime lastPoll = 0;
+
+void InstallCapture() {
+    AllocateLineStore();
+    samplesPerLine = 128;
+    halfLinePosition = 64;
+    highestLineIndex = 128;
+    ticksPerBiosTick = 125;
+    tickDividerCount = 0;
+    startArmed = startRunCount = lineSyncLatch = skipCount = 0;
+    captureLineIndex = 128;
+    writePointer = LineTable[128];
+    modemControlAddress = kCom1ModemControl;
+    outportb(kPitControl, kPitChannel0RateGenerator);
+    outportb(kPitChannel0, 524 & 0xFF);
+    outportb(kPitChannel0, 524 >> 8);
+    setvect(kTimerVector, &CaptureTick);
+}
+
+// Captures until Q, polling like the receiver's main loop.
+void PollUntilQ() {
+    InstallCapture();
+    for (;;) {
+        if (kbhit() && getch() == 'q') {
+            timeOfQ = pc::machineTime();
+            return;
+        }
+    }
+}
+
+void ReadKeysForever() {
+    for (;;) {
+        getch();
+    }
+}
+
+void PollForever() {
+    InstallCapture();
+    for (;;) {
+        kbhit();
+        lastPoll = pc::machineTime();
+    }
+}
+
+class ScriptedRun : public testing::Test {
+  protected:
+    std::string Script(const std::string& text) {
+        const auto path = std::filesystem::temp_directory_path() /
+                          (std::string("vclock-") +
+                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::ofstream(path) << text;
+        return "lines:" + path.string();
+    }
+    host::HostOptions Options(const std::string& input, const std::string& keys) {
+        host::HostOptions o;
+        o.time = host::TimeMode::Virtual;
+        o.display = host::DisplayMode::None;
+        o.input = input;
+        o.keys = keys;
+        return o;
+    }
+};
+
+TEST_F(ScriptedRun, CaptureFollowsTheLineScriptAndEndKeysComeHalfASecondAfterTheInput) {
+    const std::string input = Script("31 1 1 0\n129 0 0 7\n3 1 0 0\n7 0 0 0\n129 0 0 2\n");
+    EXPECT_EQ(host::RunMachine(Options(input, "@end q"), &PollUntilQ), 0);
+    EXPECT_GE(captureLineIndex, 2) << "idle input after the end still fills lines";
+    EXPECT_EQ(LineBuffer(0)[0], 7);
+    EXPECT_EQ(LineBuffer(0)[128], 7);
+    EXPECT_EQ(LineBuffer(1)[128], 2);
+    const double ticksOfInput = 31 + 129 + 3 + 7 + 129;
+    // The source starts with the first capture tick, one tick period after the divisor.
+    const double endSeconds = (ticksOfInput + 1) * 524 / pc::kTimerInputHz;
+    EXPECT_NEAR(pc::secondsFromMachineTime(timeOfQ), endSeconds + 0.5, 524 / pc::kTimerInputHz);
+}
+
+TEST_F(ScriptedRun, ABlockingReadWithNoScriptedKeyLeftEndsTheRunWithCode3) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::RunMachine(Options(Script("10 0 0 0\n"), "a b"), &ReadKeysForever), 3);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("key script"), std::string::npos);
+}
+
+TEST_F(ScriptedRun, APollingRunEndsTenSecondsAfterTheInputOnceTheScriptIsUsedUp) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::RunMachine(Options(Script("100 0 0 0\n"), ""), &PollForever), 3);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NEAR(pc::secondsFromMachineTime(lastPoll), 10.0 + 101 * 524 / pc::kTimerInputHz, 0.01);
+}
+
+TEST_F(ScriptedRun, BadInputsAndScriptsEndBeforeTheMachineStarts) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::RunMachine(Options(Script("1 0 0 0\n2 0 0 99\n"), ""), &PollForever), 2);
+    EXPECT_EQ(host::RunMachine(Options(Script("1 0 0 0\n"), "{Nope}"), &PollForever), 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+    EXPECT_NE(err.find("{Nope}"), std::string::npos) << err;
+}
+
+TEST(VirtualClock, KeyTestWithNoKeyRunsTheNextTimerInterrupt) {
+    host::KeyFeeder keys({});
+    struct NoInput : radio::InputProgress {
+        bool started() const override { return false; }
+        std::optional<pc::MachineTime> endedAt() const override { return std::nullopt; }
+    } input;
+    host::VirtualClock clock(keys, input, false);
+    pc::MachineSetup setup;
+    setup.clock = &clock;
+    pc::powerOn(setup);
+    EXPECT_FALSE(kbhit());
+    EXPECT_EQ(pc::machineTime(), 65536u);
+    EXPECT_EQ(peekl(kBiosDataSegment, kBiosTickCount), 1u);
+    pc::powerOn(pc::MachineSetup{});
+}
+
+}  // namespace

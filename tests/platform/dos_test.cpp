@@ -1,0 +1,103 @@
+// DOS services: time of day, heap addresses, record files, parameters.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dos.h"
+#include "platform/low_memory.h"
+#include "platform/machine.h"
+
+namespace {
+
+TEST(DosTime, FollowsTheBiosTickCount) {
+    struct Case {
+        uint32_t ticks;
+        DosTime expected;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 0, 0}},
+        {18, {0, 0, 0, 98}},
+        {65543, {0, 59, 59, 98}},
+        {1573039, {23, 59, 59, 94}},
+    };
+    pc::powerOn(pc::MachineSetup{});
+    for (const Case& c : cases) {
+        pokel(kBiosDataSegment, kBiosTickCount, c.ticks);
+        DosTime t;
+        gettime(t);
+        EXPECT_EQ(t.hour, c.expected.hour) << c.ticks;
+        EXPECT_EQ(t.minute, c.expected.minute) << c.ticks;
+        EXPECT_EQ(t.second, c.expected.second) << c.ticks;
+        EXPECT_EQ(t.hundredths, c.expected.hundredths) << c.ticks;
+    }
+}
+
+TEST(DosHeap, BlocksComeInEightByteGranulesAndFreedSpaceIsReused) {
+    pc::powerOn(pc::MachineSetup{});
+    const FarPointer a = getmem(257);
+    const FarPointer b = getmem(1);
+    EXPECT_EQ(a.offset, 0);
+    EXPECT_EQ(linearAddress(b) - linearAddress(a), 264u);
+    EXPECT_EQ(b.offset, 8);
+    freemem(a, 257);
+    const FarPointer c = getmem(16);
+    EXPECT_EQ(linearAddress(c), linearAddress(a)) << "first fit";
+}
+
+class DosFiles : public testing::Test {
+  protected:
+    void SetUp() override {
+        directory_ =
+            std::filesystem::temp_directory_path() /
+            ("dos-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory_);
+        pc::MachineSetup setup;
+        setup.currentDirectory = directory_;
+        setup.parameters = {"/c", "x"};
+        pc::powerOn(setup);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+    void Write(const std::string& name, const std::string& bytes) {
+        std::ofstream(directory_ / name, std::ios::binary) << bytes;
+    }
+    std::filesystem::path directory_;
+};
+
+TEST_F(DosFiles, ResultCodesInsteadOfStops) {
+    DosFile f;
+    char record[4];
+    EXPECT_EQ(fileReset(f, "NONE.DAT", 4), kDosFileNotFound);
+    EXPECT_EQ(fileRead(f, record), kDosFileNotOpen);
+    Write("SHORT.DAT", "abc");
+    ASSERT_EQ(fileReset(f, "SHORT.DAT", 4), kDosOk);
+    EXPECT_EQ(fileRead(f, record), kDosReadPastEnd);
+    EXPECT_EQ(fileClose(f), kDosOk);
+    Write("LOCKED.DAT", "abcd");
+    std::filesystem::permissions(directory_ / "LOCKED.DAT", std::filesystem::perms::owner_read);
+    EXPECT_EQ(fileReset(f, "LOCKED.DAT", 4), kDosAccessDenied);
+}
+
+TEST_F(DosFiles, RewriteReplacesAndRecordsRoundTrip) {
+    Write("DATA.DAT", "0123456789");
+    DosFile f;
+    ASSERT_EQ(fileRewrite(f, "DATA.DAT", 4), kDosOk);
+    EXPECT_EQ(fileWrite(f, "wxyz"), kDosOk);
+    EXPECT_EQ(fileClose(f), kDosOk);
+    EXPECT_EQ(std::filesystem::file_size(directory_ / "DATA.DAT"), 4u);
+    char record[4];
+    ASSERT_EQ(fileReset(f, "DATA.DAT", 4), kDosOk);
+    EXPECT_EQ(fileRead(f, record), kDosOk);
+    EXPECT_EQ(std::string(record, 4), "wxyz");
+    fileClose(f);
+}
+
+TEST_F(DosFiles, ParametersAreTheProgramsOwn) {
+    EXPECT_EQ(paramCount(), 2);
+    EXPECT_STREQ(paramStr(1), "/c");
+    EXPECT_STREQ(paramStr(2), "x");
+    EXPECT_STREQ(paramStr(3), "");
+}
+
+}  // namespace

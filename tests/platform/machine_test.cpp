@@ -1,0 +1,100 @@
+// The virtual PC's core devices: port bus, UART lines, timer, interrupt flag and controller.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/interrupts.h"
+#include "platform/machine.h"
+#include "platform/ports.h"
+#include "radio/demodulator_lines.h"
+#include "radio/line_script.h"
+
+namespace {
+
+std::vector<pc::MachineTime> handlerTimes;
+
+void RecordingHandler() {
+    handlerTimes.push_back(pc::machineTime());
+    outportb(kPicCommand, kEndOfInterrupt);
+}
+
+void ForgetfulHandler() {
+    handlerTimes.push_back(pc::machineTime());
+}
+
+void SetDivisor(uint16_t divisor) {
+    outportb(kPitControl, kPitChannel0RateGenerator);
+    outportb(kPitChannel0, static_cast<uint8_t>(divisor & 0xFF));
+    outportb(kPitChannel0, static_cast<uint8_t>(divisor >> 8));
+}
+
+class MachineTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        pc::powerOn(pc::MachineSetup{});
+        handlerTimes.clear();
+    }
+};
+
+TEST_F(MachineTest, UnclaimedPortsReadOpenBus) {
+    for (const uint16_t port :
+         {uint16_t{0x0000}, uint16_t{0x0100}, uint16_t{0x0378}, uint16_t{0x02F0}}) {
+        EXPECT_EQ(inportb(port), 0xFF) << port;
+    }
+    EXPECT_NE(inportb(kCom1ModemControl), 0xFF);
+}
+
+TEST_F(MachineTest, DivisorZeroMeans65536AndTheScheduleStartsAtTheWrite) {
+    EXPECT_EQ(pc::timerPeriod(), 65536u);
+    SetDivisor(0);
+    EXPECT_EQ(pc::timerPeriod(), 65536u);
+    SetDivisor(524);
+    EXPECT_EQ(pc::timerPeriod(), 524u);
+    EXPECT_EQ(pc::nextTimerInterrupt(), 524u);
+}
+
+TEST_F(MachineTest, PowerOnVectorIsTheBiosHandler) {
+    EXPECT_EQ(getvect(kTimerVector), &pc::biosTimerHandler);
+}
+
+TEST_F(MachineTest, InterruptsHeldWhileDisabledComeOnEnableAtTheirScheduledTimes) {
+    SetDivisor(524);
+    setvect(kTimerVector, &RecordingHandler);
+    disable();
+    pc::runTimerInterruptsUpTo(3 * 524);
+    EXPECT_TRUE(handlerTimes.empty());
+    EXPECT_FALSE(pc::interruptFlag());
+    enable();
+    EXPECT_EQ(handlerTimes, (std::vector<pc::MachineTime>{524, 1048, 1572}));
+    EXPECT_TRUE(pc::interruptFlag());
+    EXPECT_EQ(pc::timerInterruptsDelivered(), 3u);
+}
+
+TEST_F(MachineTest, NoFurtherTimerInterruptUntilEndOfInterrupt) {
+    SetDivisor(100);
+    setvect(kTimerVector, &ForgetfulHandler);
+    pc::runTimerInterruptsUpTo(500);
+    EXPECT_EQ(handlerTimes.size(), 1u);
+    setvect(kTimerVector, &RecordingHandler);
+    outportb(kPicCommand, kEndOfInterrupt);
+    enable();
+    EXPECT_EQ(handlerTimes, (std::vector<pc::MachineTime>{100, 200, 300, 400, 500}));
+}
+
+TEST(ModemLines, RtsSelectsBetweenTheDetectorsAndTheLevel) {
+    auto source = radio::ParseLineScript("1 1 0 9\n1 0 1 6\n", "test");
+    radio::DemodulatorLines lines(*source);
+    pc::MachineSetup setup;
+    setup.com2 = &lines;
+    pc::powerOn(setup);
+    const uint16_t status = kCom2ModemControl + kModemStatusFromControl;
+    EXPECT_EQ(inportb(kCom1ModemControl + kModemStatusFromControl), 0) << "nothing on COM1";
+    outportb(kCom2ModemControl, kModemControlAllOff);
+    EXPECT_EQ(inportb(status), 0xE0) << "sync: CTS reads 0; RI and DCD read 1";
+    outportb(kCom2ModemControl, kModemControlRts);
+    EXPECT_EQ(inportb(kCom2ModemControl), kModemControlRts);
+    EXPECT_EQ(inportb(status), 0x90) << "level 9";
+    pc::powerOn(pc::MachineSetup{});
+}
+
+}  // namespace
