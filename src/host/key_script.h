@@ -25,7 +25,7 @@ struct KeyGroup {
 };
 
 class KeyScriptError : public std::runtime_error {
-  public:
+public:
     explicit KeyScriptError(const std::string& message) : std::runtime_error(message) {}
 };
 
@@ -37,7 +37,7 @@ constexpr double kInputEndKeyDelaySeconds = 0.5;
 
 // Hands the script's keys to the keyboard buffer as their gates open, in script order.
 class KeyFeeder {
-  public:
+public:
     explicit KeyFeeder(std::vector<KeyGroup> groups) : groups_(std::move(groups)) {}
 
     // Releases every group whose gate is open at machine time now; inputEnd is the machine time
@@ -47,7 +47,7 @@ class KeyFeeder {
     // The next group waits for the end of the input.
     bool waitsForInputEnd() const;
 
-  private:
+private:
     std::vector<KeyGroup> groups_;
     std::size_t next_ = 0;
 };

@@ -26,7 +26,7 @@ struct HostOptions {
 };
 
 class OptionsError : public std::runtime_error {
-  public:
+public:
     explicit OptionsError(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -8,7 +8,7 @@
 namespace host {
 
 class VirtualClock : public pc::MachineClock {
-  public:
+public:
     // With endWhenScriptDone (no display to type on), a run ends by itself once the script can
     // give no more keys: a blocking read at once, a polling program 10 s after the input ended.
     VirtualClock(KeyFeeder& keys, const radio::InputProgress& input, bool endWhenScriptDone);
@@ -20,7 +20,7 @@ class VirtualClock : public pc::MachineClock {
     // Runs machine time on to the next timer interrupt, delivering it and releasing due keys.
     void step();
 
-  private:
+private:
     void releaseKeys();
     bool scriptExhausted() const;
     void endIfQuiet();

@@ -24,7 +24,9 @@ inline constexpr std::array<char32_t, 128> kUpperHalf = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-constexpr char32_t toUnicode(uint8_t c) { return c < 128 ? char32_t{c} : kUpperHalf[c - 128u]; }
+constexpr char32_t toUnicode(uint8_t c) {
+    return c < 128 ? char32_t{c} : kUpperHalf[c - 128u];
+}
 
 // The code page 437 byte of a code point, or -1 when the code page lacks it.
 constexpr int fromUnicode(char32_t u) {
@@ -43,7 +45,11 @@ constexpr int fromUnicode(char32_t u) {
 constexpr char32_t decodeUtf8(const char* text, std::size_t length, std::size_t& i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+    int extra = lead < 0x80         ? 0
+                : (lead >> 5) == 6  ? 1
+                : (lead >> 4) == 14 ? 2
+                : (lead >> 3) == 30 ? 3
+                                    : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= length) {
         ++i;
         return 0xFFFD;

@@ -22,7 +22,9 @@ struct FarPointer {
     uint16_t offset = 0;
 };
 
-constexpr uint32_t linearAddress(FarPointer p) { return (uint32_t{p.segment} << 4) + p.offset; }
+constexpr uint32_t linearAddress(FarPointer p) {
+    return (uint32_t{p.segment} << 4) + p.offset;
+}
 
 // Host address of a byte of the memory image.
 uint8_t* hostAddress(FarPointer p);

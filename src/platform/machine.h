@@ -21,7 +21,7 @@ constexpr MachineTime machineTimeFromSeconds(double seconds) {
 
 // What moves machine time: the host's clock, real or virtual.
 class MachineClock {
-  public:
+public:
     virtual ~MachineClock() = default;
     // Machine time outside interrupt handlers.
     virtual MachineTime now() = 0;
@@ -35,7 +35,7 @@ class MachineClock {
 
 // What is wired to a serial port's modem-control outputs and modem-status inputs.
 class ModemLines {
-  public:
+public:
     virtual ~ModemLines() = default;
     virtual void controlWritten(uint8_t /*modemControl*/, MachineTime /*t*/) {}
     // The modem-status register at machine time t: CTS, DSR, RI, DCD in bits 4 to 7.

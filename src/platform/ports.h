@@ -22,7 +22,8 @@ constexpr uint8_t kEndOfInterrupt = 0x20;
 
 constexpr uint16_t kPitChannel0 = 0x40;
 constexpr uint16_t kPitControl = 0x43;
-constexpr uint8_t kPitChannel0RateGenerator = 0x34;  // channel 0, low then high byte, mode 2, binary
+// Channel 0, low then high byte, mode 2 (rate generator), binary counting.
+constexpr uint8_t kPitChannel0RateGenerator = 0x34;
 
 constexpr uint16_t kDisketteDigitalOutput = 0x3F2;
 constexpr uint8_t kDisketteMotorsOff = 0x0C;

@@ -7,14 +7,14 @@
 namespace pc {
 
 class Timer {
-  public:
+public:
     void reset();
     uint32_t period() const { return period_; }
     MachineTime nextDue() const { return nextDue_; }
     // The interrupt at nextDue() has been raised; schedule the one after it.
     void advance() { nextDue_ += period_; }
 
-  private:
+private:
     static uint8_t read(void* self, uint16_t port);
     static void write(void* self, uint16_t port, uint8_t value);
     void writeControl(uint8_t value);

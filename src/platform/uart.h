@@ -8,12 +8,12 @@
 namespace pc {
 
 class Uart {
-  public:
+public:
     void reset(uint16_t base, ModemLines* lines);
     void detach() { lines_ = nullptr; }
     uint8_t modemControl() const { return registers_[kModemControl]; }
 
-  private:
+private:
     static constexpr uint16_t kModemControl = 4;
     static constexpr uint16_t kLineStatus = 5;
     static constexpr uint16_t kModemStatus = 6;

@@ -10,7 +10,7 @@ namespace radio {
 
 // How far the input has got, in machine time; what the host needs to end a scripted run.
 class InputProgress {
-  public:
+public:
     virtual ~InputProgress() = default;
     virtual bool started() const = 0;
     // The machine time at which the input ends, once known.
@@ -18,7 +18,7 @@ class InputProgress {
 };
 
 class DemodulatorLines : public pc::ModemLines, public InputProgress {
-  public:
+public:
     explicit DemodulatorLines(SignalSource& source) : source_(source) {}
 
     // RTS off: CTS = not sync, DSR = not start, RI = DCD = 1. RTS on: the level's bits 0 to 3 on
@@ -28,7 +28,7 @@ class DemodulatorLines : public pc::ModemLines, public InputProgress {
     bool started() const override { return started_; }
     std::optional<pc::MachineTime> endedAt() const override;
 
-  private:
+private:
     SignalSource& source_;
     bool started_ = false;
     pc::MachineTime origin_ = 0;  // machine time of the first status read: source time 0
