@@ -1,0 +1,40 @@
+#include "radio/picture_png.h"
+
+#include <png.h>
+
+#include <cstring>
+
+#include "radio/input_error.h"
+
+namespace radio {
+namespace {
+
+// Guards the allocation against a header that claims an absurd size.
+constexpr png_uint_32 kMaxPixels = 64u * 1024u * 1024u;
+
+}  // namespace
+
+RgbPicture ReadPicturePng(const std::string& path) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        const std::string reason = image.message;
+        png_image_free(&image);
+        throw InputError(path + ": not a readable PNG picture (" + reason + ")");
+    }
+    if (image.width == 0 || image.height == 0 || image.width > kMaxPixels / image.height) {
+        png_image_free(&image);
+        throw InputError(path + ": picture too large");
+    }
+    image.format = PNG_FORMAT_RGB;
+    RgbPicture picture(static_cast<int>(image.width), static_cast<int>(image.height));
+    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) == 0) {
+        const std::string reason = image.message;
+        png_image_free(&image);
+        throw InputError(path + ": damaged PNG picture (" + reason + ")");
+    }
+    return picture;
+}
+
+}  // namespace radio
