@@ -7,6 +7,7 @@
 #include "platform/ports.h"
 #include "platform/timer.h"
 #include "platform/uart.h"
+#include "platform/video_adapter.h"
 
 namespace pc {
 namespace {
@@ -36,6 +37,7 @@ void powerOn(const MachineSetup& setup) {
     resetDiskette();
     resetHeap(setup.heapKb);
     resetKeyboard();
+    resetVideo();
     resetProgram(setup);
     pokel(kBiosDataSegment, kBiosTickCount, setup.biosTicksAtPowerOn % kBiosTicksPerDay);
 }
