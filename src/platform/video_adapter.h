@@ -59,7 +59,7 @@ struct ScreenImage {
 };
 
 class VideoAdapter {
-  public:
+public:
     VideoAdapter();
 
     // Power-on: text mode, and no graphics screen shown yet.
@@ -98,7 +98,7 @@ class VideoAdapter {
     // The graphics screen now, or else the last one shown before the adapter left graphics mode.
     std::optional<ScreenImage> lastGraphicsScreen() const;
 
-  private:
+private:
     std::size_t rowLength() const { return static_cast<std::size_t>(mode_.width); }
     ScreenImage currentScreen() const;
     void loadDefaultPalette();
