@@ -112,24 +112,28 @@ void putimage(int left, int top, const void* image, int op) {
         return;
     }
     const int rows = std::min(height, screen.maxY - y + 1);
-    const int blockBytes = bytesPerPlaneRow(width);
-    const int fullBytes = width / kPixelsPerByte;
+    const std::size_t block = static_cast<std::size_t>(bytesPerPlaneRow(width));
+    const std::size_t fullBytes = static_cast<std::size_t>(width / kPixelsPerByte);
     const std::size_t tail = static_cast<std::size_t>(width % kPixelsPerByte);
-    const std::size_t block = static_cast<std::size_t>(blockBytes);
+    const bool fourPlanes = screen.planes == 4;
     const uint8_t* row = in + kHeaderBytes;
     pc::VideoAdapter& adapter = pc::video();
     for (int r = 0; r < rows; ++r) {
         uint8_t* out = adapter.pixelRow(y + r) + x;
-        for (int j = 0; j < blockBytes; ++j, out += kPixelsPerByte) {
-            const std::size_t b = static_cast<std::size_t>(j);
-            uint64_t pixels = 0;
-            if (screen.planes == 4) {
-                pixels = kSpread[row[b]] << 3 | kSpread[row[block + b]] << 2 |
-                         kSpread[row[2 * block + b]] << 1 | kSpread[row[3 * block + b]];
-            } else {
-                pixels = kSpread[row[b]];
+        const auto eightPixels = [row, block, fourPlanes](std::size_t j) {
+            if (!fourPlanes) {
+                return kSpread[row[j]];
             }
-            std::memcpy(out, &pixels, j < fullBytes ? sizeof pixels : tail);
+            return kSpread[row[j]] << 3 | kSpread[row[block + j]] << 2 |
+                   kSpread[row[2 * block + j]] << 1 | kSpread[row[3 * block + j]];
+        };
+        for (std::size_t j = 0; j < fullBytes; ++j, out += kPixelsPerByte) {
+            const uint64_t pixels = eightPixels(j);
+            std::memcpy(out, &pixels, sizeof pixels);
+        }
+        if (tail != 0) {
+            const uint64_t pixels = eightPixels(fullBytes);
+            std::memcpy(out, &pixels, tail);
         }
         row += static_cast<std::size_t>(screen.planes) * block;
     }
