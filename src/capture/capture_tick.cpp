@@ -28,8 +28,6 @@ namespace {
 constexpr uint8_t kStartRunThreshold = 30;
 // Samples skipped from the tick of a sync edge on: the sync pulse and its settling.
 constexpr uint8_t kSamplesSkippedAfterSync = 10;
-// Lets the modem-status inputs settle after RTS has changed.
-constexpr int kSettleInstructions = 18;
 constexpr uint8_t kMotorStatusMotorBits = 0x0F;
 
 void MoveToBuffer(uint16_t index) {
@@ -38,9 +36,8 @@ void MoveToBuffer(uint16_t index) {
 
 void ReadStatusInputs() {
     outportb(modemControlAddress, kModemControlAllOff);
-    for (int i = 0; i < kSettleInstructions; ++i) {
-        __asm__ __volatile__("nop");
-    }
+    // Eighteen no-operation instructions let the modem-status inputs settle after RTS changed.
+    __asm__ __volatile__(".rept 18\n\tnop\n\t.endr");
     const auto inputs = static_cast<uint8_t>(
         ~(inportb(static_cast<uint16_t>(modemControlAddress + kModemStatusFromControl)) >> 4));
     syncInput = inputs & 1;

@@ -37,7 +37,7 @@ public:
 class ModemLines {
 public:
     virtual ~ModemLines() = default;
-    virtual void controlWritten(uint8_t /*modemControl*/, MachineTime /*t*/) {}
+    virtual void controlWritten(uint8_t /*modemControl*/) {}
     // The modem-status register at machine time t: CTS, DSR, RI, DCD in bits 4 to 7.
     virtual uint8_t status(uint8_t modemControl, MachineTime t) = 0;
 };

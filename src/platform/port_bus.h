@@ -2,10 +2,9 @@
 // The I/O port bus: a plain table from port number to the device that claims it.
 #include <cstdint>
 
-namespace pc {
+#include "platform/ports.h"
 
-using PortRead = uint8_t (*)(void* device, uint16_t port);
-using PortWrite = void (*)(void* device, uint16_t port, uint8_t value);
+namespace pc {
 
 // Frees every port; an unclaimed port reads 0xFF and ignores writes.
 void releaseAllPorts();

@@ -2,8 +2,36 @@
 // I/O port access of the virtual PC, and the port numbers the receiver uses.
 #include <cstdint>
 
-void outportb(uint16_t port, uint8_t value);
-uint8_t inportb(uint16_t port);
+namespace pc {
+
+using PortRead = uint8_t (*)(void* device, uint16_t port);
+using PortWrite = void (*)(void* device, uint16_t port, uint8_t value);
+
+struct PortSlot {
+    void* device = nullptr;
+    PortRead read = nullptr;
+    PortWrite write = nullptr;
+};
+
+// The PC decodes ten address lines for I/O; an unclaimed port reads 0xFF.
+constexpr uint16_t kPortMask = 0x3FF;
+constexpr uint8_t kOpenBus = 0xFF;
+extern PortSlot portSlots[kPortMask + 1];
+
+}  // namespace pc
+
+// Port access is on the capture tick's path: one table lookup and one call into the device.
+inline void outportb(uint16_t port, uint8_t value) {
+    const pc::PortSlot& slot = pc::portSlots[port & pc::kPortMask];
+    if (slot.write != nullptr) {
+        slot.write(slot.device, port, value);
+    }
+}
+
+inline uint8_t inportb(uint16_t port) {
+    const pc::PortSlot& slot = pc::portSlots[port & pc::kPortMask];
+    return slot.read != nullptr ? slot.read(slot.device, port) : pc::kOpenBus;
+}
 
 constexpr uint16_t kCom1Base = 0x3F8;
 constexpr uint16_t kCom2Base = 0x2F8;

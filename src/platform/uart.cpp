@@ -50,7 +50,7 @@ void Uart::write(void* self, uint16_t port, uint8_t value) {
     if (reg == kModemControl) {
         uart.registers_[reg] = value & kModemControlBits;
         if (uart.lines_ != nullptr) {
-            uart.lines_->controlWritten(uart.registers_[reg], machineTime());
+            uart.lines_->controlWritten(uart.registers_[reg]);
         }
     } else if (reg != kLineStatus && reg != kModemStatus) {
         uart.registers_[reg] = value;
