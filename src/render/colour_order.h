@@ -1,0 +1,15 @@
+#pragma once
+// The colour-order palettes of the colour modes on 16-colour screens with a colour monitor.
+#include <cstdint>
+
+#include "platform/graphics.h"
+
+// 0 "R G B", 1 "G B R", 2 "B R G".
+extern uint8_t colourOrder;
+
+extern const palettetype RgbPalette;
+extern const palettetype GbrPalette;
+extern const palettetype BrgPalette;
+
+// Steps to the next order and loads its palette.
+void NextColourOrder();
