@@ -23,10 +23,8 @@ constexpr std::array<GraphicsScreen, 8> kScreens = {{
 // What registerbgidriver returns for a family: the first driver number it serves.
 constexpr std::array<int, kDriverFamilies> kFamilyDriver = {CGA, EGA, HERCMONO, ATT400, IBM8514};
 
-constexpr std::array<const char*, kDriverFamilies> kFamilyFile = {"CGA", "EGAVGA", "HERC", "ATT",
-                                                                  "IBM8514"};
-
-constexpr const char* kDriverFileExtension = ".BGI";
+constexpr std::array<const char*, kDriverFamilies> kFamilyFile = {
+    "CGA.BGI", "EGAVGA.BGI", "HERC.BGI", "ATT.BGI", kIbm8514DriverFile};
 
 std::size_t index(DriverFamily family) {
     return static_cast<std::size_t>(family);
@@ -54,8 +52,7 @@ bool knownDriver(int driver) {
 
 int loadDriver(const GraphicsScreen& screen, const char* path) {
     GraphicsLibrary& library = graphicsLibrary();
-    const std::string family = kFamilyFile[index(screen.family)];
-    library.driverFile = family + kDriverFileExtension;
+    library.driverFile = kFamilyFile[index(screen.family)];
     if (library.registered[index(screen.family)]) {
         return grOk;
     }
@@ -67,6 +64,8 @@ int loadDriver(const GraphicsScreen& screen, const char* path) {
     }
     const std::string content{std::istreambuf_iterator<char>(file),
                               std::istreambuf_iterator<char>()};
+    // The signature names the family as the file's name does, without the extension.
+    const std::string family = std::filesystem::path(library.driverFile).stem().string();
     return content == driverFileContent(family) ? grOk : grInvalidDriver;
 }
 

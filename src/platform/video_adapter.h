@@ -70,9 +70,12 @@ public:
     void setGraphicsMode(int width, int height, int colours, ColourOutput output);
     const VideoMode& mode() const { return mode_; }
 
-    // Graphics screen. pixelRow is for the library's drawing paths, which call changed() after.
+    // Graphics screen, one byte per pixel. Whoever writes through pixelRow calls changed() after.
     uint8_t pixel(int x, int y) const;
     uint8_t* pixelRow(int y) { return pixels_.data() + static_cast<std::size_t>(y) * rowLength(); }
+    const uint8_t* pixelRow(int y) const {
+        return pixels_.data() + static_cast<std::size_t>(y) * rowLength();
+    }
     void fill(int left, int top, int right, int bottom, uint8_t colour);
 
     // Palette registers (6 bits) and DAC entries (6-bit components).
