@@ -13,3 +13,7 @@ extern const palettetype BrgPalette;
 
 // Steps to the next order and loads its palette.
 void NextColourOrder();
+
+// VGA and IBM 8514: the palette values above select DAC entries 9 to 15; loads those entries with
+// the full-intensity primaries that each value names (bit 2 red, bit 1 green, bit 0 blue).
+void LoadOrderColoursIntoDac();

@@ -1,0 +1,3 @@
+#include "render/image_row.h"
+
+uint8_t* ImageRow = nullptr;
