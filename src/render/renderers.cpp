@@ -1,10 +1,162 @@
+// The six line renderers. Every one reads the display row once, picks one sample per column
+// through the x-map, packs the pixels eight at a time into 8-bit accumulators, one per plane row,
+// and draws the image row with a single putimage. Integers only: the renderers run once per
+// screen row and have to keep pace with the capture.
 #include "render/renderers.h"
+
+#include "capture/capture_state.h"
+#include "capture/line_store.h"
+#include "mode/picture_geometry.h"
+#include "platform/graphics.h"
+#include "render/image_row.h"
 
 const uint8_t DitherMatrix[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 14, 7, 13, 5};
 
-void RenderBwDither() {}
-void RenderColourDither() {}
-void RenderBwDitherEga() {}
-void RenderColourPlanes() {}
-void RenderBwGrey16() {}
-void RenderColourGrey16() {}
+namespace {
+
+constexpr unsigned kColumnsPerByte = 8;
+constexpr unsigned kDitherSize = 4;
+constexpr uint8_t kAllLit = 0xFF;
+
+// The thresholds of one screen row, indexed by column mod 4.
+struct RowThresholds {
+    uint8_t t[kDitherSize];
+};
+
+RowThresholds thresholdsOf(uint16_t row) {
+    const unsigned phase = row % kDitherSize;
+    return {{DitherMatrix[0 * kDitherSize + phase], DitherMatrix[1 * kDitherSize + phase],
+             DitherMatrix[2 * kDitherSize + phase], DitherMatrix[3 * kDitherSize + phase]}};
+}
+
+// Plane row k of scan line 0 starts at kImageRowData + k * bytes per plane row.
+uint8_t* planeRow(unsigned k) {
+    return ImageRow + kImageRowData + k * bytesPerPlaneRow;
+}
+
+// Fills plane rows first .. first + kPlanes - 1 of scan line 0 for the picture's columns. pixel
+// (i, i mod 4) gives column i's colour bits; plane row first gets the highest of kPlanes bits.
+// Groups start at multiples of 8, so column mod 4 is the position in the group mod 4, and with a
+// full group of eight the loop unrolls with constant threshold indices.
+template <unsigned kPlanes, typename Pixel>
+inline void packColumns(uint8_t* out, const Pixel& pixel) {
+    const unsigned width = lastColumnIndex + 1u;
+    const unsigned planeBytes = bytesPerPlaneRow;
+    const auto group = [&](unsigned first, unsigned count) {
+        uint8_t accumulator[kPlanes] = {};
+        for (unsigned k = 0; k < count; ++k) {
+            const unsigned colour = pixel(first + k, k % kDitherSize);
+            for (unsigned p = 0; p < kPlanes; ++p) {
+                accumulator[p] = static_cast<uint8_t>(accumulator[p] << 1 |
+                                                      ((colour >> (kPlanes - 1 - p)) & 1u));
+            }
+        }
+        // A short last group keeps its first column in bit 7.
+        for (unsigned p = 0; p < kPlanes; ++p) {
+            out[p * planeBytes] = static_cast<uint8_t>(accumulator[p] << (kColumnsPerByte - count));
+        }
+        ++out;
+    };
+    unsigned first = 0;
+    for (; first + kColumnsPerByte <= width; first += kColumnsPerByte) {
+        group(first, kColumnsPerByte);
+    }
+    if (first < width) {
+        group(first, width - first);
+    }
+}
+
+void drawRow(uint16_t row) {
+    putimage(1, row, ImageRow, COPY_PUT);
+}
+
+// The three colour scans of one picture line, in the order received.
+struct ColourLines {
+    const uint8_t* first;
+    const uint8_t* second;
+    const uint8_t* third;
+};
+
+ColourLines colourLinesOf(uint16_t row) {
+    const uint16_t line = yMap[row];
+    return {LineBuffer(line), LineBuffer(static_cast<uint16_t>(line + 1)),
+            LineBuffer(static_cast<uint16_t>(line + 2))};
+}
+
+// The brightness of a colour pixel: the mean of its three scans, fraction dropped.
+inline unsigned meanAt(const ColourLines& lines, unsigned x) {
+    return (unsigned{lines.first[x]} + lines.second[x] + lines.third[x]) / 3u;
+}
+
+}  // namespace
+
+void RenderBwDither() {
+    const uint16_t row = displayRow;
+    const uint8_t* line = LineBuffer(yMap[row]);
+    const RowThresholds th = thresholdsOf(row);
+    packColumns<1>(planeRow(0), [&](unsigned i, unsigned phase) {
+        return unsigned{line[xMap[i]] > th.t[phase]};
+    });
+    drawRow(row);
+}
+
+void RenderColourDither() {
+    const uint16_t row = displayRow;
+    const ColourLines lines = colourLinesOf(row);
+    const RowThresholds th = thresholdsOf(row);
+    packColumns<1>(planeRow(0), [&](unsigned i, unsigned phase) {
+        return unsigned{meanAt(lines, xMap[i]) > th.t[phase]};
+    });
+    drawRow(row);
+}
+
+// Lit pixels get colour 15 and dark ones 8: plane row 0 (bit 3) is always set and plane rows 2
+// and 3 repeat the dither bits of plane row 1.
+void RenderBwDitherEga() {
+    const uint16_t row = displayRow;
+    const uint8_t* line = LineBuffer(yMap[row]);
+    const RowThresholds th = thresholdsOf(row);
+    packColumns<1>(planeRow(1), [&](unsigned i, unsigned phase) {
+        return unsigned{line[xMap[i]] > th.t[phase]};
+    });
+    const unsigned planeBytes = bytesPerPlaneRow;
+    uint8_t* const bit3 = planeRow(0);
+    const uint8_t* const dither = planeRow(1);
+    uint8_t* const bit1 = planeRow(2);
+    uint8_t* const bit0 = planeRow(3);
+    for (unsigned j = 0; j < planeBytes; ++j) {
+        bit3[j] = kAllLit;
+        bit1[j] = dither[j];
+        bit0[j] = dither[j];
+    }
+    drawRow(row);
+}
+
+// One threshold for all three scans: the first scan drives bit 0, the second bit 1, the third
+// bit 2; bit 3 stays 0, so only colour numbers 0 to 7 occur.
+void RenderColourPlanes() {
+    const uint16_t row = displayRow;
+    const ColourLines lines = colourLinesOf(row);
+    const RowThresholds th = thresholdsOf(row);
+    packColumns<4>(planeRow(0), [&](unsigned i, unsigned phase) {
+        const unsigned x = xMap[i];
+        const uint8_t t = th.t[phase];
+        return unsigned{lines.third[x] > t} << 2 | unsigned{lines.second[x] > t} << 1 |
+               unsigned{lines.first[x] > t};
+    });
+    drawRow(row);
+}
+
+void RenderBwGrey16() {
+    const uint16_t row = displayRow;
+    const uint8_t* line = LineBuffer(yMap[row]);
+    packColumns<4>(planeRow(0), [&](unsigned i, unsigned) { return unsigned{line[xMap[i]]}; });
+    drawRow(row);
+}
+
+void RenderColourGrey16() {
+    const uint16_t row = displayRow;
+    const ColourLines lines = colourLinesOf(row);
+    packColumns<4>(planeRow(0), [&](unsigned i, unsigned) { return meanAt(lines, xMap[i]); });
+    drawRow(row);
+}
