@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "config_run.h"
@@ -36,6 +37,10 @@ struct NumberCase {
     uint64_t bells;
     const char* answerRow;  // row 5 after the accepted answer
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.keys;
+}
 
 class AskNumberAnswers : public config_test::ScriptedRun,
                          public testing::WithParamInterface<NumberCase> {};
@@ -117,6 +122,10 @@ struct YesNoCase {
     const char* answerRow;
 };
 
+void PrintTo(const YesNoCase& c, std::ostream* os) {
+    *os << c.keys;
+}
+
 class AskYesNoAnswers : public config_test::ScriptedRun,
                         public testing::WithParamInterface<YesNoCase> {};
 
@@ -149,6 +158,10 @@ struct ParseCase {
     const char* text;
     std::optional<int32_t> number;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class NumberText : public testing::TestWithParam<ParseCase> {};
 
