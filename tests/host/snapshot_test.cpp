@@ -2,65 +2,20 @@
 // from the PNG with libpng.
 #include "host/snapshot.h"
 
-#include <png.h>
-
-#include <cstdio>
 #include <vector>
 
 #include "platform/graphics.h"
 #include "platform/screen_test_support.h"
 #include "platform/video_adapter.h"
 #include "platform/video_bios.h"
+#include "support/png_file.h"
 
 namespace {
 
 using screen_test::PoweredOn;
 using screen_test::Screen;
-
-struct Png {
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    int bitDepth = 0;
-    int colourType = 0;
-    std::vector<pc::Rgb> palette;
-    std::vector<uint8_t> pixels;
-};
-
-bool readRows(png_structp png, png_infop info, std::FILE* in, Png& out) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    png_init_io(png, in);
-    png_read_info(png, info);
-    png_get_IHDR(png, info, &out.width, &out.height, &out.bitDepth, &out.colourType, nullptr,
-                 nullptr, nullptr);
-    png_colorp colours = nullptr;
-    int count = 0;
-    png_get_PLTE(png, info, &colours, &count);
-    for (int i = 0; i < count; ++i) {
-        out.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-    }
-    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
-    for (png_uint_32 y = 0; y < out.height; ++y) {
-        png_read_row(png, out.pixels.data() + static_cast<std::size_t>(y) * out.width, nullptr);
-    }
-    return true;
-}
-
-Png readPng(const std::filesystem::path& file) {
-    Png out;
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (in == nullptr) {
-        ADD_FAILURE() << "cannot open " << file;
-        return out;
-    }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    EXPECT_TRUE(readRows(png, info, in, out));
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(in);
-    return out;
-}
+using testing_support::PngImage;
+using testing_support::ReadPng;
 
 // Colour numbers of the test image: all sixteen on four-plane screens, a checker on two-colour.
 int patternColour(int x, int y, int planes) {
@@ -101,7 +56,7 @@ TEST_P(SnapshotOfEachScreen, HoldsThePixelsAndTheLightOfEachColourNumber) {
 
     const auto file = directory_ / "snap.png";
     ASSERT_EQ(host::writeSnapshot(file), host::SnapshotStatus::Written);
-    const Png png = readPng(file);
+    const PngImage png = ReadPng(file);
     ASSERT_EQ(png.width, static_cast<png_uint_32>(s.maxX + 1));
     ASSERT_EQ(png.height, static_cast<png_uint_32>(s.maxY + 1));
     EXPECT_EQ(png.bitDepth, 8);
@@ -150,7 +105,7 @@ TEST_F(Snapshot, WhileStillInGraphicsModeTheScreenNowIsTaken) {
     outtextxy(0, 0, "\xDB");
     const auto file = directory_ / "now.png";
     ASSERT_EQ(host::writeSnapshot(file), host::SnapshotStatus::Written);
-    EXPECT_EQ(readPng(file).pixels[0], 4);
+    EXPECT_EQ(ReadPng(file).pixels[0], 4);
 }
 
 TEST_F(Snapshot, NoGraphicsScreenMeansNoFile) {

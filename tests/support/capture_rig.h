@@ -15,7 +15,7 @@ struct CaptureGeometry {
 };
 
 class CaptureRig {
-  public:
+public:
     // Powers on, allocates the line store and parks the capture at the highest line index.
     explicit CaptureRig(const std::string& lineScript, CaptureGeometry geometry = {});
     ~CaptureRig();
@@ -23,7 +23,7 @@ class CaptureRig {
     // Runs n capture ticks.
     void ticks(int n);
 
-  private:
+private:
     std::unique_ptr<radio::SignalSource> source_;
     std::unique_ptr<radio::DemodulatorLines> lines_;
 };
