@@ -72,16 +72,20 @@ double SpeedFactorFor(int32_t hundredths) {
     return std::min(1.0, std::sqrt(kEightLinesHundredths / hundredths));
 }
 
-void Calibrate() {
-    const int32_t start = HundredthsNow();
+uint16_t DrawTestRows() {
     for (uint16_t y = 1;; ++y) {
         const uint16_t line = yMap[y];
         BuildTestRow(y, LineBuffer(line));
         putimage(1, y, ImageRow, COPY_PUT);
         if (line >= kTestLines || y >= lastRowIndex) {
-            break;
+            return y;
         }
     }
+}
+
+void Calibrate() {
+    const int32_t start = HundredthsNow();
+    DrawTestRows();
     speedFactor = SpeedFactorFor(HundredthsNow() - start);
     cleardevice();
 }
