@@ -34,35 +34,52 @@ uint8_t* planeRow(unsigned k) {
     return ImageRow + kImageRowData + k * bytesPerPlaneRow;
 }
 
-// Fills plane rows first .. first + kPlanes - 1 of scan line 0 for the picture's columns. pixel
-// (i, i mod 4) gives column i's colour bits; plane row first gets the highest of kPlanes bits.
-// Groups start at multiples of 8, so column mod 4 is the position in the group mod 4, and with a
-// full group of eight the loop unrolls with constant threshold indices.
+// One 8-bit accumulator per plane row written; a column's colour bits are shifted in from the
+// right, the highest of kPlanes bits into the first plane row.
+template <unsigned kPlanes>
+struct Accumulators {
+    uint8_t plane[kPlanes] = {};
+
+    void shiftIn(unsigned colour) {
+#pragma GCC unroll 4
+        for (unsigned p = 0; p < kPlanes; ++p) {
+            plane[p] = static_cast<uint8_t>(plane[p] << 1 | ((colour >> (kPlanes - 1 - p)) & 1u));
+        }
+    }
+    // The same byte of each plane row; a short last group keeps its first column in bit 7.
+    void store(uint8_t* out, unsigned planeBytes, unsigned unusedBits) const {
+#pragma GCC unroll 4
+        for (unsigned p = 0; p < kPlanes; ++p) {
+            out[p * planeBytes] = static_cast<uint8_t>(plane[p] << unusedBits);
+        }
+    }
+};
+
+// Fills kPlanes plane rows of scan line 0 from out on for the picture's columns. pixel(i, i mod
+// 4) gives column i's colour bits. Groups of eight start at multiples of 8, so column mod 4 is
+// the position in the group mod 4: unrolled, the threshold indices are constants.
 template <unsigned kPlanes, typename Pixel>
 inline void packColumns(uint8_t* out, const Pixel& pixel) {
     const unsigned width = lastColumnIndex + 1u;
     const unsigned planeBytes = bytesPerPlaneRow;
-    const auto group = [&](unsigned first, unsigned count) {
-        uint8_t accumulator[kPlanes] = {};
-        for (unsigned k = 0; k < count; ++k) {
-            const unsigned colour = pixel(first + k, k % kDitherSize);
-            for (unsigned p = 0; p < kPlanes; ++p) {
-                accumulator[p] = static_cast<uint8_t>(accumulator[p] << 1 |
-                                                      ((colour >> (kPlanes - 1 - p)) & 1u));
-            }
+    const unsigned fullBytes = width / kColumnsPerByte;
+    const unsigned tail = width % kColumnsPerByte;
+    unsigned column = 0;
+    for (unsigned j = 0; j < fullBytes; ++j) {
+        Accumulators<kPlanes> accumulators;
+#pragma GCC unroll 8
+        for (unsigned k = 0; k < kColumnsPerByte; ++k) {
+            accumulators.shiftIn(pixel(column + k, k % kDitherSize));
         }
-        // A short last group keeps its first column in bit 7.
-        for (unsigned p = 0; p < kPlanes; ++p) {
-            out[p * planeBytes] = static_cast<uint8_t>(accumulator[p] << (kColumnsPerByte - count));
-        }
-        ++out;
-    };
-    unsigned first = 0;
-    for (; first + kColumnsPerByte <= width; first += kColumnsPerByte) {
-        group(first, kColumnsPerByte);
+        accumulators.store(out + j, planeBytes, 0);
+        column += kColumnsPerByte;
     }
-    if (first < width) {
-        group(first, width - first);
+    if (tail != 0) {
+        Accumulators<kPlanes> accumulators;
+        for (unsigned k = 0; k < tail; ++k) {
+            accumulators.shiftIn(pixel(column + k, k % kDitherSize));
+        }
+        accumulators.store(out + fullBytes, planeBytes, kColumnsPerByte - tail);
     }
 }
 
