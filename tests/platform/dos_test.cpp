@@ -77,6 +77,8 @@ TEST_F(DosFiles, ResultCodesInsteadOfStops) {
     Write("LOCKED.DAT", "abcd");
     std::filesystem::permissions(directory_ / "LOCKED.DAT", std::filesystem::perms::owner_read);
     EXPECT_EQ(fileReset(f, "LOCKED.DAT", 4), kDosAccessDenied);
+    EXPECT_EQ(fileRewrite(f, "LOCKED.DAT", 4), kDosAccessDenied);
+    EXPECT_EQ(std::filesystem::file_size(directory_ / "LOCKED.DAT"), 4u) << "left as it was";
 }
 
 TEST_F(DosFiles, RewriteReplacesAndRecordsRoundTrip) {
