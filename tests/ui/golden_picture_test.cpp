@@ -100,6 +100,12 @@ TEST_P(GoldenPicture, EveryRowAndColumnShowsItsSamples) {
     // The picture is square on the screen, getmaxy rows high; its column c is at x = c + 1.
     const double aspect = k.xAspect / 10000.0;
     const int width = static_cast<int>(std::lround(k.maxY / aspect));
+    // The panel's widest line, "P ... Palette setzen", reaches over the picture's last columns
+    // and is drawn again after every key.
+    const int panelColumn = width - 1 + (k.maxX - (width - 1)) / 2;
+    const auto UnderPanelText = [&](int x, int y) {
+        return k.shows == Shows::ColourPlanes && y >= 151 && y <= 158 && x >= panelColumn - 80;
+    };
     int drawnRows = 0;
     for (int r = 0; r < k.maxY; ++r) {
         const int line =
@@ -114,18 +120,16 @@ TEST_P(GoldenPicture, EveryRowAndColumnShowsItsSamples) {
             for (int scan = 0; scan < (mode.colour ? 3 : 1); ++scan) {
                 samples.push_back(SentLevel(firstBuffer + scan, position));
             }
-            // The panel's widest line, "P ... Palette setzen", reaches over the picture's last
-            // columns and is drawn again after every key.
-            const int panelColumn = width - 1 + (k.maxX - (width - 1)) / 2;
-            if (r >= 151 && r <= 158 && c + 1 >= panelColumn - 80 &&
-                k.shows == Shows::ColourPlanes) {
+            if (UnderPanelText(c + 1, r)) {
                 continue;
             }
             const int expected = drawn ? Expected(k.shows, samples, c, r) : 0;
             ASSERT_EQ(png.at(c + 1, r), expected) << "column " << c << " row " << r;
         }
         ASSERT_EQ(png.at(0, r), 0) << "column 0 is never drawn";
-        ASSERT_EQ(png.at(width + 1, r), 0) << "right of the picture, row " << r;
+        if (!UnderPanelText(width + 1, r)) {
+            ASSERT_EQ(png.at(width + 1, r), 0) << "right of the picture, row " << r;
+        }
     }
     // Only a last row that rounds to the line behind the picture stays blank.
     EXPECT_GE(drawnRows, k.maxY - 1);
