@@ -54,7 +54,7 @@ int fileReset(DosFile& file, const char* name, uint16_t recordSize) {
 
 int fileRewrite(DosFile& file, const char* name, uint16_t recordSize) {
     // DOS refuses to create a file over a read-only one.
-    struct stat info{};
+    struct stat info {};
     const std::string path = (pc::currentDirectory() / name).string();
     if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) {
         return kDosAccessDenied;

@@ -16,7 +16,7 @@ struct Run {
 };
 
 class LineScriptSource : public SignalSource {
-  public:
+public:
     // The last run is the idle state after the script's end.
     explicit LineScriptSource(std::vector<Run> runs) : runs_(std::move(runs)) {}
 
@@ -33,7 +33,7 @@ class LineScriptSource : public SignalSource {
 
     std::optional<pc::MachineTime> endTime() const override { return runs_.back().begin; }
 
-  private:
+private:
     std::vector<Run> runs_;
     std::size_t current_ = 0;
 };

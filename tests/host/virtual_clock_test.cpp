@@ -64,7 +64,7 @@ void PollForever() {
 }
 
 class ScriptedRun : public testing::Test {
-  protected:
+protected:
     std::string Script(const std::string& text) {
         const auto path = std::filesystem::temp_directory_path() /
                           (std::string("vclock-") +

@@ -46,7 +46,7 @@ TEST(DosHeap, BlocksComeInEightByteGranulesAndFreedSpaceIsReused) {
 }
 
 class DosFiles : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         directory_ =
             std::filesystem::temp_directory_path() /

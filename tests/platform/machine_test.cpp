@@ -29,7 +29,7 @@ void SetDivisor(uint16_t divisor) {
 }
 
 class MachineTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         pc::powerOn(pc::MachineSetup{});
         handlerTimes.clear();
