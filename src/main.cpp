@@ -1,11 +1,44 @@
 // The host's entry: parse the command line and run the receiver on the virtual PC.
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
+#include "host/display.h"
 #include "host/options.h"
 #include "host/run_machine.h"
+#include "host/signals.h"
+#include "radio/encode_command.h"
 #include "ui/main_program.h"
 
+namespace {
+
+bool optionGiven(int argc, char** argv, std::string_view option) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == option ||
+            (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '=')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// `sstv` as the README starts it, on a machine with no desktop: nothing said about the clock, the
+// keys or a snapshot, so the demo is received headless instead of waiting for keys forever.
+bool demoWithoutDisplay(const host::HostOptions& options, int argc, char** argv) {
+    return options.display == host::DisplayMode::Auto && options.input.starts_with("demo") &&
+           options.keys.empty() && options.snapshot.empty() && !optionGiven(argc, argv, "--time") &&
+           !host::displayReachable();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // First, before any library can start a thread.
+    host::blockTimerSignalInThisThread();
+    if (argc >= 2 && std::strcmp(argv[1], "encode") == 0) {
+        return radio::RunEncodeCommand(argc - 2, argv + 2);
+    }
     host::HostOptions options;
     try {
         options = host::ParseOptions(argc, argv);
@@ -20,6 +53,9 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::puts("sstv 2.2");
         return 0;
+    }
+    if (demoWithoutDisplay(options, argc, argv)) {
+        return host::RunDemoWithoutDisplay(options, &MainProgram);
     }
     return host::RunMachine(options, &MainProgram);
 }

@@ -1,14 +1,25 @@
 #include "host/run_machine.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 
+#include "config/config_record.h"
+#include "config/graph_mode_table.h"
+#include "host/display.h"
 #include "host/key_script.h"
+#include "host/realtime_clock.h"
 #include "host/run_stopped.h"
+#include "host/signals.h"
 #include "host/snapshot.h"
 #include "host/virtual_clock.h"
 #include "mode/mode_table.h"
+#include "platform/graphics.h"
 #include "platform/machine.h"
 #include "radio/demodulator_lines.h"
 #include "radio/ideal_source.h"
@@ -20,6 +31,7 @@ namespace host {
 namespace {
 
 constexpr double kDemoRepeatSeconds = 10.0;
+constexpr const char* kDemoKeys = "{Enter} @end q";
 
 std::unique_ptr<radio::SignalSource> openDemo(const std::string& input, TimeMode time) {
     int mode = 0;
@@ -51,33 +63,108 @@ std::unique_ptr<radio::SignalSource> openInput(const HostOptions& options) {
     throw radio::InputError("--input: unknown source '" + input + "'");
 }
 
+// A window when asked for, or by default in real time when a desktop is there; virtual time runs
+// are scripted and show nothing unless asked.
+std::unique_ptr<Display> openDisplay(const HostOptions& options) {
+    const bool window = options.display == DisplayMode::Window ||
+                        (options.display == DisplayMode::Auto && options.time == TimeMode::Real &&
+                         displayReachable());
+    return window ? openWindow() : openNoDisplay();
+}
+
 int reportUsageError(const std::string& message) {
     std::fprintf(stderr, "sstv: %s\n", message.c_str());
     return kUsageExitCode;
 }
 
+// Virtual time with the host's services at every wait: stop signals, and the window's keys and
+// screen when there is one.
+class HostedVirtualClock : public pc::MachineClock {
+public:
+    HostedVirtualClock(VirtualClock& clock, Display& display) : clock_(clock), display_(display) {}
+
+    pc::MachineTime now() override { return clock_.now(); }
+    void idle() override {
+        throwIfStopRequested();
+        display_.service();
+        clock_.idle();
+    }
+    void waitForKey() override {
+        if (!display_.interactive()) {
+            throwIfStopRequested();
+            clock_.waitForKey();
+            return;
+        }
+        while (!pc::keyWaiting()) {
+            idle();
+        }
+    }
+
+private:
+    VirtualClock& clock_;
+    Display& display_;
+};
+
+// A directory of its own with a VGA configuration, removed again at the end.
+class PrivateConfiguration {
+public:
+    PrivateConfiguration() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "sstv-demo-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary directory for the demo");
+        }
+        directory_ = pattern;
+        const auto vga = std::find_if(kGraphModeTable.begin(), kGraphModeTable.end(),
+                                      [](const GraphModeEntry& e) { return e.driver == VGA; });
+        ConfigRecord record;
+        record.graphDriver = vga->driver;
+        record.graphMode = vga->mode;
+        const ConfigRecordBytes bytes = EncodeConfigRecord(record);
+        std::ofstream(directory_ / kConfigFileName, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    ~PrivateConfiguration() {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    PrivateConfiguration(const PrivateConfiguration&) = delete;
+    PrivateConfiguration& operator=(const PrivateConfiguration&) = delete;
+    const std::filesystem::path& directory() const { return directory_; }
+
+private:
+    std::filesystem::path directory_;
+};
+
 }  // namespace
 
 int RunMachine(const HostOptions& options, Program program) {
+    // Before any library starts a thread, so that each thread it starts has it blocked.
+    blockTimerSignalInThisThread();
     std::unique_ptr<radio::SignalSource> source;
     std::vector<KeyGroup> keyGroups;
+    std::unique_ptr<Display> display;
     try {
         keyGroups = ParseKeyScript(options.keys);
         source = openInput(options);
-        if (options.time == TimeMode::Real) {
-            throw OptionsError(
-                "--time real: the real-time clock is not built yet; use --time virtual");
-        }
+        display = openDisplay(options);
     } catch (const std::runtime_error& error) {
         return reportUsageError(error.what());
     }
 
+    const StopSignals stopSignals;
     radio::DemodulatorLines demodulator(*source);
     KeyFeeder keys(std::move(keyGroups));
-    VirtualClock clock(keys, demodulator, options.display != DisplayMode::Window);
+    const bool endWhenScriptDone = !display->interactive();
+    VirtualClock virtualClock(keys, demodulator, endWhenScriptDone);
+    HostedVirtualClock hostedClock(virtualClock, *display);
+    std::optional<RealtimeClock> realtimeClock;
+    if (options.time == TimeMode::Real) {
+        realtimeClock.emplace(keys, demodulator, *display, endWhenScriptDone);
+    }
 
     pc::MachineSetup setup;
-    setup.clock = &clock;
+    setup.clock = realtimeClock ? static_cast<pc::MachineClock*>(&*realtimeClock) : &hostedClock;
     setup.com1 = &demodulator;
     setup.com2 = &demodulator;
     setup.currentDirectory = options.directory.empty() ? "." : options.directory;
@@ -85,8 +172,12 @@ int RunMachine(const HostOptions& options, Program program) {
     setup.heapKb = options.heapKb;
     pc::powerOn(setup);
     keys.release(0, std::nullopt);
+    if (realtimeClock) {
+        realtimeClock->start();
+    }
 
     int exitCode = 0;
+    bool switchedOff = false;
     try {
         program();
     } catch (const pc::ProgramEnd& end) {
@@ -96,14 +187,48 @@ int RunMachine(const HostOptions& options, Program program) {
             std::fprintf(stderr, "%s\n", stopped.message.c_str());
         }
         exitCode = stopped.exitCode;
+    } catch (const SwitchedOff& off) {
+        exitCode = off.exitCode;
+        switchedOff = true;
     }
-    if (!options.snapshot.empty()) {
+    if (realtimeClock) {
+        realtimeClock->stop();
+    }
+    if (!options.snapshot.empty() && !switchedOff) {
         const SnapshotStatus status = writeSnapshot(options.snapshot);
         if (status != SnapshotStatus::Written) {
             std::fprintf(stderr, "%s\n", snapshotWarning(status, options.snapshot).c_str());
         }
     }
     pc::powerOff();
+    return exitCode;
+}
+
+int RunDemoWithoutDisplay(HostOptions options, Program program) {
+    options.time = TimeMode::Virtual;
+    options.display = DisplayMode::None;
+    options.keys = kDemoKeys;
+    options.snapshot = kDemoSnapshotFile;
+    std::optional<PrivateConfiguration> configuration;
+    const std::filesystem::path directory = options.directory.empty() ? "." : options.directory;
+    std::error_code ignored;
+    if (!std::filesystem::exists(directory / kConfigFileName, ignored)) {
+        try {
+            configuration.emplace();
+        } catch (const std::runtime_error& error) {
+            return reportUsageError(error.what());
+        }
+        options.directory = configuration->directory().string();
+    }
+    std::printf("sstv: no display to open a window on; receiving the demo in virtual time%s\n",
+                configuration ? " with a VGA configuration of its own" : "");
+    std::fflush(stdout);
+    std::filesystem::remove(kDemoSnapshotFile, ignored);  // so that an old one is not reported
+    const int exitCode = RunMachine(options, program);
+    if (exitCode == 0 && std::filesystem::exists(kDemoSnapshotFile, ignored)) {
+        std::printf("sstv: the received picture is in %s\n",
+                    std::filesystem::absolute(kDemoSnapshotFile).string().c_str());
+    }
     return exitCode;
 }
 

@@ -8,8 +8,17 @@ using Program = void (*)();
 
 // Powers the machine on, runs the program to its end and returns the exit code. Bad options,
 // key scripts or inputs give a line on standard error and exit code 2 before the machine starts.
+// Closing the window, Ctrl-C and SIGTERM end the run as switching the machine off would: nothing
+// is written, and the exit code is 0, 130 or 143.
 int RunMachine(const HostOptions& options, Program program);
 
+// The demo where no window can be opened: received in virtual time with Enter typed first and Q
+// once the picture is in, in a private directory with a VGA configuration unless the program's
+// directory holds one, and the picture written to kDemoSnapshotFile in the current directory;
+// standard output says where.
+int RunDemoWithoutDisplay(HostOptions options, Program program);
+
 constexpr int kUsageExitCode = 2;
+constexpr const char* kDemoSnapshotFile = "sstv-demo.png";
 
 }  // namespace host

@@ -2,6 +2,7 @@
 // Virtual time: the machine is infinitely fast. Machine time stands still while the program
 // computes and moves on only while it waits for a key, one timer interrupt at a time.
 #include "host/key_script.h"
+#include "host/scripted_run_end.h"
 #include "platform/machine.h"
 #include "radio/demodulator_lines.h"
 
@@ -22,17 +23,11 @@ public:
 
 private:
     void releaseKeys();
-    bool scriptExhausted() const;
-    void endIfQuiet();
 
     KeyFeeder& keys_;
     const radio::InputProgress& input_;
-    bool endWhenScriptDone_;
+    ScriptedRunEnd end_;
     pc::MachineTime now_ = 0;
-    std::optional<pc::MachineTime> quietSince_;
 };
-
-// How long a polling program may run on once neither keys nor input can come.
-constexpr double kQuietEndSeconds = 10.0;
 
 }  // namespace host

@@ -1,7 +1,13 @@
 // The interrupt flag, the vector table and the interrupt controller's timer line.
+//
+// In real time the timer interrupt is raised by a signal handler that can come between any two
+// instructions of the code below, so the state it shares with the main flow is written in a way
+// that survives that: the held ticks are a ring whose tail only the raiser moves, and whoever
+// delivers first claims delivery, so that the two flows never pop the same tick.
 #include "platform/interrupts.h"
 
 #include <array>
+#include <atomic>
 #include <csignal>
 
 #include "platform/machine_internal.h"
@@ -14,8 +20,10 @@ namespace {
 
 constexpr int kVectorCount = 256;
 constexpr uint8_t kTimerLineMask = 0x01;
-// Ticks held while the flag is clear: far more than a program holds them off for.
-constexpr std::size_t kHeldCapacity = 8192;
+// Ticks held while the flag is clear: far more than a program holds them off for. A power of
+// two, so that the free-running ring indices wrap with it.
+constexpr uint32_t kHeldCapacity = 8192;
+static_assert((kHeldCapacity & (kHeldCapacity - 1)) == 0);
 
 std::array<InterruptHandler, kVectorCount> vectors{};
 volatile sig_atomic_t flagSet = 1;
@@ -24,12 +32,17 @@ volatile sig_atomic_t delivering = 0;
 uint8_t controllerMask = 0;
 
 std::array<MachineTime, kHeldCapacity> held{};
-std::size_t heldFirst = 0;
-std::size_t heldCount = 0;
+volatile uint32_t heldHead = 0;  // next tick to deliver; moved by whoever holds the claim
+volatile uint32_t heldTail = 0;  // next free place; moved by whoever raises the interrupt
 
 volatile sig_atomic_t inHandler = 0;
 MachineTime handlerTime = 0;
 uint64_t delivered = 0;
+
+// Orders plain memory against the flags for a signal handler on this thread; costs nothing.
+void fence() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
 
 uint8_t readController(void*, uint16_t port) {
     return port == kPicMask ? controllerMask : uint8_t{0};
@@ -43,9 +56,16 @@ void writeController(void*, uint16_t port, uint8_t value) {
     }
 }
 
+bool lineOpen() {
+    return flagSet != 0 && inService == 0 && (controllerMask & kTimerLineMask) == 0;
+}
+
 bool canDeliver() {
-    return flagSet != 0 && inService == 0 && delivering == 0 &&
-           (controllerMask & kTimerLineMask) == 0;
+    return delivering == 0 && lineOpen();
+}
+
+bool anyHeld() {
+    return heldHead != heldTail;
 }
 
 void deliver(MachineTime scheduled) {
@@ -53,35 +73,47 @@ void deliver(MachineTime scheduled) {
     inService = 1;
     handlerTime = scheduled;
     inHandler = 1;
+    fence();
     const InterruptHandler handler = vectors[kTimerVector];
     if (handler != nullptr) {
         handler();
     } else {
         inService = 0;
     }
+    fence();
     inHandler = 0;
     ++delivered;
     flagSet = 1;  // the return from the interrupt restores the flag
 }
 
-// Delivers held interrupts, oldest first, as long as the flag and the controller allow.
+// Delivers held interrupts, oldest first, as long as the flag and the controller allow. The
+// claim keeps a signal that comes meanwhile to holding its ticks; one held after the last look
+// but before the claim was given back is found by the look after it.
 void deliverHeld() {
-    while (heldCount > 0 && canDeliver()) {
-        delivering = 1;
-        const MachineTime t = held[heldFirst];
-        heldFirst = (heldFirst + 1) % kHeldCapacity;
-        --heldCount;
-        deliver(t);
-        delivering = 0;
+    if (delivering != 0) {
+        return;  // an enable() inside a handler that is being delivered
     }
+    do {
+        delivering = 1;
+        fence();
+        while (anyHeld() && lineOpen()) {
+            const MachineTime t = held[heldHead % kHeldCapacity];
+            heldHead = heldHead + 1;
+            deliver(t);
+        }
+        fence();
+        delivering = 0;
+        fence();
+    } while (anyHeld() && canDeliver());
 }
 
 void hold(MachineTime scheduled) {
-    if (heldCount == kHeldCapacity) {
+    if (heldTail - heldHead == kHeldCapacity) {
         return;
     }
-    held[(heldFirst + heldCount) % kHeldCapacity] = scheduled;
-    ++heldCount;
+    held[heldTail % kHeldCapacity] = scheduled;
+    fence();
+    heldTail = heldTail + 1;
 }
 
 }  // namespace
@@ -93,8 +125,8 @@ void resetInterrupts() {
     inService = 0;
     delivering = 0;
     controllerMask = 0;
-    heldFirst = 0;
-    heldCount = 0;
+    heldHead = 0;
+    heldTail = 0;
     inHandler = 0;
     handlerTime = 0;
     delivered = 0;
@@ -114,7 +146,7 @@ void runTimerInterruptsUpTo(MachineTime t) {
     while (channel.nextDue() <= t) {
         const MachineTime scheduled = channel.nextDue();
         channel.advance();
-        if (heldCount == 0 && canDeliver()) {
+        if (!anyHeld() && canDeliver()) {
             deliver(scheduled);
         } else {
             hold(scheduled);
@@ -134,11 +166,15 @@ bool interruptFlag() {
 
 void disable() {
     pc::flagSet = 0;
+    pc::fence();
 }
 
 void enable() {
+    pc::fence();
     pc::flagSet = 1;
-    pc::deliverHeld();
+    if (pc::anyHeld()) {
+        pc::deliverHeld();
+    }
 }
 
 InterruptHandler getvect(int vector) {

@@ -1,0 +1,32 @@
+#pragma once
+// Where the screen is shown and the keyboard is typed on: a window, or nowhere. One is chosen at
+// start-up; the clock calls service() whenever the program waits.
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace host {
+
+class Display {
+public:
+    virtual ~Display() = default;
+    // Takes what was typed into the keyboard buffer and shows the screen if it changed. Throws
+    // SwitchedOff (exit code 0) once the user has closed the window.
+    virtual void service() = 0;
+    // Someone can type on it, so a run never ends for want of scripted keys.
+    virtual bool interactive() const = 0;
+};
+
+class DisplayError : public std::runtime_error {
+public:
+    explicit DisplayError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The window on the desktop; throws DisplayError when there is none to open it on.
+std::unique_ptr<Display> openWindow();
+std::unique_ptr<Display> openNoDisplay();
+
+// A desktop that a window can be opened on is there.
+bool displayReachable();
+
+}  // namespace host

@@ -1,0 +1,19 @@
+// No display: the screen is shown nowhere and only the key script types.
+#include "host/display.h"
+
+namespace host {
+namespace {
+
+class NoDisplay : public Display {
+public:
+    void service() override {}
+    bool interactive() const override { return false; }
+};
+
+}  // namespace
+
+std::unique_ptr<Display> openNoDisplay() {
+    return std::make_unique<NoDisplay>();
+}
+
+}  // namespace host

@@ -1,0 +1,243 @@
+// The window: the screen at 4:3 with nearest-neighbour scaling, the keyboard, the bell as a
+// flash, F12 for a screenshot, and closing the window as the power switch.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/display.h"
+#include "host/display_image.h"
+#include "host/sdl_keys.h"
+#include "host/signals.h"
+#include "host/snapshot.h"
+#include "platform/machine.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kTitle = "sstv";
+constexpr int kMinimumWidth = 640;
+constexpr Uint64 kFrameMilliseconds = 1000 / 60;
+constexpr Uint64 kBellFlashMilliseconds = 120;
+constexpr Uint8 kBellFlashAlpha = 96;
+constexpr int kMaxScreenshots = 9999;
+
+void type(const ScriptedKey& key) {
+    switch (key.kind) {
+        case ScriptedKey::Kind::Plain:
+            pc::pushKey(key.code);
+            break;
+        case ScriptedKey::Kind::Extended:
+            pc::pushExtendedKey(key.code);
+            break;
+        case ScriptedKey::Kind::CtrlBreak:
+            pc::pushCtrlBreak();
+            break;
+    }
+}
+
+// The first free name of the form sstv-screen-NNNN.png in the current directory.
+std::filesystem::path freeScreenshotName() {
+    for (int n = 1; n <= kMaxScreenshots; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "sstv-screen-%04d.png", n);
+        std::error_code ignored;
+        if (!std::filesystem::exists(name, ignored)) {
+            return name;
+        }
+    }
+    return {};
+}
+
+class WindowDisplay : public Display {
+public:
+    WindowDisplay();
+    ~WindowDisplay() override;
+    WindowDisplay(const WindowDisplay&) = delete;
+    WindowDisplay& operator=(const WindowDisplay&) = delete;
+
+    void service() override;
+    bool interactive() const override { return true; }
+
+private:
+    void handle(const SDL_Event& event);
+    void saveScreenshot();
+    void draw(Uint64 now);
+    void fitTo(const pc::ScreenImage& image);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    std::vector<Uint32> argb_;
+    uint64_t drawnChanges_ = 0;
+    bool stale_ = true;  // the window needs drawing whatever the screen did
+    Uint64 lastFrame_ = 0;
+    uint64_t bellsSeen_ = 0;
+    Uint64 flashUntil_ = 0;
+    bool flashShown_ = false;
+};
+
+WindowDisplay::WindowDisplay() {
+    // The host handles Ctrl-C and SIGTERM itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw DisplayError(std::string("--display window: no display to open a window on (") +
+                           SDL_GetError() + ")");
+    }
+    const ShownSize size = shownSize(pc::kTextColumns * 8, pc::kTextRows * 16);
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                               size.height, SDL_WINDOW_RESIZABLE);
+    renderer_ = window_ == nullptr ? nullptr : SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        const std::string why = SDL_GetError();
+        if (window_ != nullptr) {
+            SDL_DestroyWindow(window_);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw DisplayError("--display window: cannot open a window (" + why + ")");
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_StartTextInput();
+    bellsSeen_ = pc::bellCount();
+}
+
+WindowDisplay::~WindowDisplay() {
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+    }
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowDisplay::service() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        handle(event);
+    }
+    const Uint64 now = SDL_GetTicks64();
+    if (pc::bellCount() != bellsSeen_) {
+        bellsSeen_ = pc::bellCount();
+        flashUntil_ = now + kBellFlashMilliseconds;
+    }
+    const bool flash = now < flashUntil_;
+    const bool due = stale_ || flash != flashShown_ || pc::video().changes() != drawnChanges_;
+    if (due && now - lastFrame_ >= kFrameMilliseconds) {
+        draw(now);
+        flashShown_ = flash;
+    }
+}
+
+void WindowDisplay::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            throw SwitchedOff{0};
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                throw SwitchedOff{0};
+            }
+            stale_ = true;  // exposed, resized: draw again
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_F12) {
+                saveScreenshot();
+            } else if (const auto key =
+                           pcKeyOfKeyPress(event.key.keysym.sym, event.key.keysym.mod)) {
+                type(*key);
+            }
+            break;
+        case SDL_TEXTINPUT:
+            for (const uint8_t code : pcCodesOfText(event.text.text)) {
+                pc::pushKey(code);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowDisplay::saveScreenshot() {
+    const std::filesystem::path name = freeScreenshotName();
+    const bool saved = !name.empty() && writePalettedPng(name, shownScreen());
+    const std::string title =
+        std::string(kTitle) + " \xE2\x80\x94 " +
+        (saved ? "screenshot saved: " + name.string() : std::string("screenshot not saved"));
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+// A new shape of screen: a texture of its size, and a window large enough to show it 4:3.
+void WindowDisplay::fitTo(const pc::ScreenImage& image) {
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+    }
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 image.width, image.height);
+    textureWidth_ = image.width;
+    textureHeight_ = image.height;
+    const ShownSize size = shownSize(image.width, image.height);
+    SDL_RenderSetLogicalSize(renderer_, size.width, size.height);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    const int scale = (kMinimumWidth + size.width - 1) / size.width;
+    if (width < size.width || height < size.height) {
+        SDL_SetWindowSize(window_, size.width * scale, size.height * scale);
+    }
+}
+
+void WindowDisplay::draw(Uint64 now) {
+    const pc::ScreenImage image = shownScreen();
+    drawnChanges_ = pc::video().changes();
+    stale_ = false;
+    lastFrame_ = now;
+    if (image.width != textureWidth_ || image.height != textureHeight_ || texture_ == nullptr) {
+        fitTo(image);
+    }
+    std::vector<Uint32> light(image.palette.size());
+    std::transform(image.palette.begin(), image.palette.end(), light.begin(), [](pc::Rgb c) {
+        return Uint32{0xFF000000} | Uint32{c.red} << 16 | Uint32{c.green} << 8 | c.blue;
+    });
+    argb_.resize(image.pixels.size());
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        const uint8_t colour = image.pixels[i];
+        argb_[i] = colour < light.size() ? light[colour] : 0xFF000000;
+    }
+    SDL_UpdateTexture(texture_, nullptr, argb_.data(),
+                      image.width * static_cast<int>(sizeof(Uint32)));
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (now < flashUntil_) {
+        SDL_SetRenderDrawColor(renderer_, 255, 255, 255, kBellFlashAlpha);
+        SDL_RenderFillRect(renderer_, nullptr);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace
+
+std::unique_ptr<Display> openWindow() {
+    return std::make_unique<WindowDisplay>();
+}
+
+bool displayReachable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const bool reachable = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (reachable) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return reachable;
+}
+
+}  // namespace host

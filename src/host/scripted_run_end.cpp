@@ -1,0 +1,43 @@
+#include "host/scripted_run_end.h"
+
+#include "host/run_stopped.h"
+
+namespace host {
+
+ScriptedRunEnd::ScriptedRunEnd(const KeyFeeder& keys, const radio::InputProgress& input,
+                               bool enabled)
+    : keys_(keys), input_(input), enabled_(enabled) {}
+
+// No key can come any more: the script is used up, or it waits for the end of an input that
+// has not even started.
+bool ScriptedRunEnd::scriptExhausted() const {
+    return keys_.usedUp() || (keys_.waitsForInputEnd() && !input_.started());
+}
+
+void ScriptedRunEnd::polled(pc::MachineTime now) {
+    if (!enabled_) {
+        return;
+    }
+    const bool inputOver = input_.endedAt().has_value() && now >= *input_.endedAt();
+    if (!(scriptExhausted() && (inputOver || !input_.started()))) {
+        quietSince_.reset();
+        return;
+    }
+    if (!quietSince_) {
+        quietSince_ = now;
+    }
+    if (now - *quietSince_ >= pc::machineTimeFromSeconds(kQuietEndSeconds)) {
+        throw RunStopped{kScriptEndedExitCode,
+                         "sstv: the key script is used up and the input has ended; run stopped"};
+    }
+}
+
+void ScriptedRunEnd::waitingForKey() const {
+    if (enabled_ && scriptExhausted()) {
+        throw RunStopped{kScriptEndedExitCode,
+                         "sstv: the program waits for a key and the key script has none left; "
+                         "run stopped"};
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,36 @@
+#pragma once
+// When a run with nobody at the keyboard ends by itself, in either kind of time: once the key
+// script can give no more keys, a blocking key read ends it at once, and a polling program
+// kQuietEndSeconds of machine time after the input ended (or never started).
+#include <optional>
+
+#include "host/key_script.h"
+#include "platform/machine.h"
+#include "radio/demodulator_lines.h"
+
+namespace host {
+
+// How long a polling program may run on once neither keys nor input can come.
+constexpr double kQuietEndSeconds = 10.0;
+
+class ScriptedRunEnd {
+public:
+    // Disabled, it never ends a run: someone can type.
+    ScriptedRunEnd(const KeyFeeder& keys, const radio::InputProgress& input, bool enabled);
+
+    // The program polled and found no key, at machine time now; throws RunStopped once the run
+    // has been quiet for long enough.
+    void polled(pc::MachineTime now);
+    // The program blocks on a key read with none waiting; throws RunStopped if none can come.
+    void waitingForKey() const;
+
+private:
+    bool scriptExhausted() const;
+
+    const KeyFeeder& keys_;
+    const radio::InputProgress& input_;
+    bool enabled_;
+    std::optional<pc::MachineTime> quietSince_;
+};
+
+}  // namespace host
