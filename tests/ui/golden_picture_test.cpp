@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct Case {
     int xAspect;
     Shows shows;
 };
+
+// Test names and messages show the case by its name.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 struct ModeGeometry {
     int pictureLines;
