@@ -1,0 +1,116 @@
+#include "host/picture_saver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "host/snapshot.h"
+#include "mode/mode_table.h"
+#include "ui/receiver_view.h"
+
+namespace host {
+namespace {
+
+constexpr int kColourNumbers = 16;
+
+std::string timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
+    return text;
+}
+
+}  // namespace
+
+pc::ScreenImage ScaledToFourByThree(const pc::ScreenImage& picture, int screenWidth,
+                                    int screenHeight) {
+    // The whole screen fills a 4:3 display: a pixel is this many times as high as it is wide.
+    const double pixelHeight = screenWidth * 3.0 / 4.0 / screenHeight;
+    pc::ScreenImage scaled;
+    scaled.width = picture.width;
+    scaled.height = std::max(1, static_cast<int>(std::lround(picture.height * pixelHeight)));
+    scaled.palette = picture.palette;
+    scaled.pixels.resize(static_cast<std::size_t>(scaled.width) *
+                         static_cast<std::size_t>(scaled.height));
+    for (int y = 0; y < scaled.height; ++y) {
+        const int from = std::min(picture.height - 1, static_cast<int>(y / pixelHeight));
+        std::copy_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(from) * picture.width,
+                    picture.width,
+                    scaled.pixels.begin() + static_cast<std::ptrdiff_t>(y) * scaled.width);
+    }
+    return scaled;
+}
+
+PictureSaver::PictureSaver(std::filesystem::path directory) : directory_(std::move(directory)) {}
+
+void PictureSaver::keepRows(int first, int end) {
+    const pc::VideoAdapter& video = pc::video();
+    for (int y = first; y < end && y < picture_.height; ++y) {
+        for (int x = 0; x < picture_.width; ++x) {
+            picture_.pixels[static_cast<std::size_t>(y * picture_.width + x)] =
+                video.pixel(x + 1, y);
+        }
+    }
+    drawn_ = drawn_ || end > first;
+}
+
+void PictureSaver::observe() {
+    const pc::VideoAdapter& video = pc::video();
+    if (!video.mode().graphics) {
+        return;
+    }
+    const ReceiverView view = CurrentReceiverView();
+    const int row = view.displayRow;
+    const bool started = row < lastDisplayRow_;
+    const bool setUpAgain = row > view.rows && lastDisplayRow_ <= view.rows;
+    if ((started || setUpAgain) && drawn_) {
+        save();
+    }
+    if (picture_.width != view.columns || picture_.height != view.rows) {
+        picture_ = pc::ScreenImage{view.columns, view.rows, {}, {}};
+        picture_.pixels.assign(static_cast<std::size_t>(view.columns) * view.rows, 0);
+        drawn_ = false;
+    }
+    if (row > lastDisplayRow_ && !setUpAgain) {
+        keepRows(lastDisplayRow_, row);
+        mode_ = view.sstvMode;
+    } else if (started) {
+        keepRows(0, row);
+    }
+    if (drawn_) {
+        // Key P recolours the picture on the screen; keep the light it shows now.
+        picture_.palette.resize(video.mode().colours);
+        for (int n = 0; n < video.mode().colours && n < kColourNumbers; ++n) {
+            picture_.palette[static_cast<std::size_t>(n)] = video.colourRgb(n);
+        }
+    }
+    lastDisplayRow_ = row;
+}
+
+void PictureSaver::finish() {
+    if (drawn_) {
+        save();
+    }
+}
+
+void PictureSaver::save() {
+    drawn_ = false;
+    const std::string stem = timestamp() + "_" + kModeKeys[static_cast<std::size_t>(mode_)];
+    std::filesystem::path file = directory_ / (stem + ".png");
+    for (int n = 2; std::filesystem::exists(file); ++n) {
+        file = directory_ / (stem + "_" + std::to_string(n) + ".png");
+    }
+    const pc::VideoMode& screen = pc::video().mode();
+    if (writePalettedPng(file, ScaledToFourByThree(picture_, screen.width, screen.height))) {
+        saved_.push_back(file);
+    } else if (!warned_) {
+        warned_ = true;
+        std::fprintf(stderr, "sstv: cannot save the received picture to %s\n",
+                     file.string().c_str());
+    }
+}
+
+}  // namespace host
