@@ -22,13 +22,15 @@ Transmission::Transmission(int mode, std::vector<uint8_t> levels) : mode_(mode) 
         throw std::invalid_argument("SSTV mode out of range");
     }
     const ModeEntry& entry = kModeTable[static_cast<size_t>(mode)];
-    sentLines_ = entry.sentLines;
     samplesPerLine_ = entry.samplesPerLine;
     lineUnits_ = UnitsOf(entry.lineTime);
     pixelUnits_ = (lineUnits_ - kLineSyncUnits) / samplesPerLine_;
-    if (levels.size() != static_cast<size_t>(sentLines_) * static_cast<size_t>(samplesPerLine_)) {
+    const size_t lines = levels.size() / static_cast<size_t>(samplesPerLine_);
+    if (lines == 0 || lines > entry.sentLines ||
+        levels.size() % static_cast<size_t>(samplesPerLine_) != 0) {
         throw std::invalid_argument("picture does not match the mode's sent lines and samples");
     }
+    sentLines_ = static_cast<int>(lines);
     for (const uint8_t v : levels) {
         if (v > 15) {
             throw std::invalid_argument("level above 15");

@@ -37,9 +37,10 @@ struct Segment {
 };
 
 class Transmission {
-  public:
+public:
     // levels: the mode's sent lines of samplesPerLine levels (0 to 15) each, line after line;
-    // colour modes send each picture line as its red, green and blue scans.
+    // colour modes send each picture line as its red, green and blue scans. Fewer lines than the
+    // mode's make a picture whose sending broke off.
     Transmission(int mode, std::vector<uint8_t> levels);
 
     int mode() const { return mode_; }
@@ -58,7 +59,7 @@ class Transmission {
     // What an ideal demodulator delivers at t; 0, 0, 0 outside the transmission.
     DemodulatorOutputs outputsAt(SendTime t) const;
 
-  private:
+private:
     int mode_;
     int sentLines_;
     int samplesPerLine_;

@@ -96,6 +96,10 @@ TEST(Transmission, MachineTimeConversionIsExactAtWholeSeconds) {
 
 TEST(Transmission, RejectsPictureOfWrongSizeOrLevel) {
     EXPECT_THROW(Transmission(0, std::vector<uint8_t>(10)), std::invalid_argument);
+    EXPECT_THROW(Transmission(0, std::vector<uint8_t>(129 * 128)), std::invalid_argument);
+    EXPECT_THROW(Transmission(0, std::vector<uint8_t>{}), std::invalid_argument);
+    // A picture that broke off after three lines.
+    EXPECT_EQ(Transmission(0, std::vector<uint8_t>(3 * 128)).sentLines(), 3);
     std::vector<uint8_t> levels = Ramp(0);
     levels[5] = 16;
     EXPECT_THROW(Transmission(0, levels), std::invalid_argument);

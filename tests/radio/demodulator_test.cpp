@@ -1,0 +1,239 @@
+#include "radio/demodulator.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mode/mode_table.h"
+#include "radio/round_trip.h"
+
+namespace radio {
+namespace {
+
+using testing::Channel;
+using testing::RoundTrip;
+
+struct RoundTripCase {
+    std::string name;
+    Channel channel;
+    double rate;
+    double minRms;  // where noise was added, a result better than this would be suspicious
+    double maxRms;
+    double offsetTolerance = 3;  // Hz
+};
+
+class DemodulatorRoundTrip : public ::testing::TestWithParam<std::tuple<int, RoundTripCase>> {};
+
+// 48 sent lines of each mode: the mode's whole timing, a fraction of its length.
+TEST_P(DemodulatorRoundTrip, CapturesThePictureWithinItsBand) {
+    const auto& [mode, c] = GetParam();
+    const Transmission tx = testing::SmoothTransmission(mode, 48);
+    const RoundTrip r = testing::RunRoundTrip(tx, c.rate, c.channel);
+    ASSERT_EQ(r.reference.starts, 1);
+    EXPECT_EQ(r.received.starts, 1);
+    // The picture starts on the same tick as with an ideal demodulator, or one next to it.
+    EXPECT_NEAR(static_cast<double>(r.received.lastStartTick),
+                static_cast<double>(r.reference.lastStartTick), 1.0);
+    // Every sent line fills the same buffer at the same time as with an ideal demodulator.
+    for (int line = 0; line < tx.sentLines(); ++line) {
+        const size_t middle = tx.samplesPerLine() / 2;
+        const auto got = static_cast<double>(r.received.storedAt[line][middle]);
+        const auto want = static_cast<double>(r.reference.storedAt[line][middle]);
+        ASSERT_NEAR(got, want, 2.0) << "line " << line << " slipped";
+    }
+    EXPECT_LE(r.rmsError, c.maxRms);
+    EXPECT_GE(r.rmsError, c.minRms);
+    // A fast sender clock plays every tone lower.
+    EXPECT_NEAR(r.offsetHz, c.channel.offsetHz - kSyncHz * c.channel.rateError, c.offsetTolerance);
+}
+
+const RoundTripCase kCases[] = {
+    {"clean", {}, 11025, 0.0, 0.6},
+    {"noise", {.snrDb = 10}, 11025, 0.6, 1.3, 25},
+    {"offsetUp", {.offsetHz = 100}, 11025, 0.0, 0.6},
+    {"offsetDown", {.offsetHz = -100}, 11025, 0.0, 0.6},
+    {"fastClock", {.rateError = 0.005}, 11025, 0.0, 0.7},
+    {"slowClock", {.rateError = -0.005}, 11025, 0.0, 0.7},
+    {"rate8000", {}, 8000, 0.0, 0.6},
+    {"rate48000", {}, 48000, 0.0, 0.6},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    AllModes, DemodulatorRoundTrip,
+    ::testing::Combine(::testing::Range(0, kModeCount), ::testing::ValuesIn(kCases)),
+    [](const auto& param) {
+        return std::string(1, kModeKeys[static_cast<size_t>(std::get<0>(param.param))]) + "_" +
+               std::get<1>(param.param).name;
+    });
+
+}  // namespace
+}  // namespace radio
+
+namespace radio {
+namespace {
+
+std::vector<uint8_t> Demodulate(const std::vector<float>& audio, double rate, size_t* delay) {
+    Demodulator d(rate);
+    std::vector<uint8_t> out(audio.size());
+    d.process(audio.data(), audio.size(), out.data());
+    *delay = d.delaySamples();
+    return out;
+}
+
+// Where an output first changes at or after the sample `from`, in seconds of the transmission.
+double EdgeAfter(const std::vector<uint8_t>& out, size_t from, size_t delay, double rate,
+                 bool (*changed)(DemodulatorOutputs, DemodulatorOutputs)) {
+    for (size_t n = std::max<size_t>(from, 1); n < out.size(); ++n) {
+        if (changed(UnpackOutputs(out[n - 1]), UnpackOutputs(out[n]))) {
+            return (static_cast<double>(n) - static_cast<double>(delay)) / rate;
+        }
+    }
+    return -1;
+}
+
+class DemodulatorTiming : public ::testing::TestWithParam<double> {};
+
+// The three outputs change where the tone does, after one and the same delay: line syncs come on
+// at their sync, the start goes off where the start tone ends, the level steps where the pixel
+// does, whatever the levels beside the edge.
+TEST_P(DemodulatorTiming, AllThreeOutputsHaveTheSameDelay) {
+    const double rate = GetParam();
+    // Each line: its first half at one level, its second half at another, alternating between
+    // lines, so that syncs follow both black and white.
+    std::vector<uint8_t> levels;
+    for (int line = 0; line < 8; ++line) {
+        for (int pixel = 0; pixel < 128; ++pixel) {
+            levels.push_back(static_cast<uint8_t>((pixel < 64) == (line % 2 == 0) ? 15 : 2));
+        }
+    }
+    const Transmission tx(0, levels);
+    std::vector<float> audio = Modulate(tx, rate);
+    audio.resize(audio.size() + static_cast<size_t>(rate / 10), 0.0f);
+    size_t delay = 0;
+    const std::vector<uint8_t> out = Demodulate(audio, rate, &delay);
+    const auto seconds = [](SendTime t) { return static_cast<double>(t) / kSendUnitsPerSecond; };
+    const auto sample = [&](double s) { return static_cast<size_t>(s * rate) + delay; };
+    constexpr double kTolerance = 0.0001;  // a quarter of a capture tick
+
+    const double startOff =
+        EdgeAfter(out, sample(0.02), delay, rate,
+                  [](DemodulatorOutputs a, DemodulatorOutputs b) { return a.start && !b.start; });
+    EXPECT_NEAR(startOff, seconds(kStartToneUnits), kTolerance);
+    for (int line = 1; line < 8; ++line) {
+        const double sync = seconds(tx.syncBegin(line));
+        EXPECT_NEAR(
+            EdgeAfter(out, sample(sync - 0.002), delay, rate,
+                      [](DemodulatorOutputs a, DemodulatorOutputs b) { return !a.sync && b.sync; }),
+            sync, kTolerance)
+            << "sync of line " << line;
+        // The level passes the middle of its step where the pixels change.
+        const double step = seconds(tx.pixelBegin(line, 64));
+        const bool rising = line % 2 == 1;
+        const double middle = EdgeAfter(
+            out, sample(step - 0.002), delay, rate,
+            rising ? [](DemodulatorOutputs a,
+                        DemodulatorOutputs b) { return a.level < 9 && b.level >= 9; }
+                   : [](DemodulatorOutputs a, DemodulatorOutputs b) {
+                         return a.level >= 9 && b.level < 9;
+                     });
+        EXPECT_NEAR(middle, step, kTolerance) << "level step of line " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DemodulatorTiming,
+                         ::testing::Values(8000.0, 11025.0, 22050.0, 48000.0));
+
+// Tones below 1350 Hz of several lengths: only a whole start tone raises start, and holds it for
+// the 31 capture ticks and more that the receiver needs.
+TEST(Demodulator, OnlyAStartToneRaisesStart) {
+    struct Case {
+        double seconds;
+        bool sync;
+        bool start;
+    };
+    const double rate = 11025;
+    for (const Case c : {Case{0.005, true, false}, Case{0.020, true, false},
+                         Case{0.030, true, true}, Case{2.0, true, true}}) {
+        std::vector<float> audio(static_cast<size_t>(rate * 0.2), 0.0f);
+        // The tone between stretches of mid grey, as inside a picture.
+        const auto tone = [&](double hz, double seconds) {
+            for (size_t n = 0; n < static_cast<size_t>(seconds * rate); ++n) {
+                audio.push_back(kEncoderAmplitude *
+                                static_cast<float>(std::sin(2 * std::numbers::pi * hz *
+                                                            static_cast<double>(n) / rate)));
+            }
+        };
+        tone(LevelFrequency(7), 0.1);
+        tone(kSyncHz, c.seconds);
+        tone(LevelFrequency(7), 0.1);
+        size_t delay = 0;
+        const std::vector<uint8_t> out = Demodulate(audio, rate, &delay);
+        size_t sync = 0;
+        size_t start = 0;
+        for (const uint8_t o : out) {
+            sync += UnpackOutputs(o).sync;
+            start += UnpackOutputs(o).start;
+        }
+        const double startTicks =
+            static_cast<double>(start) / rate * pc::kTimerInputHz / kCaptureTickCycles;
+        EXPECT_EQ(sync > 0, c.sync) << c.seconds;
+        EXPECT_EQ(start > 0, c.start) << c.seconds;
+        if (c.start) {
+            EXPECT_GE(startTicks, 31) << c.seconds;
+        }
+    }
+}
+
+TEST(Demodulator, NoiseAloneForAMinuteNeverRaisesStart) {
+    for (const double rate : {8000.0, 22050.0}) {
+        for (const double sigma : {0.5, 0.01}) {
+            Demodulator d(rate);
+            std::mt19937 rng(7);
+            std::normal_distribution<float> noise(0.0f, static_cast<float>(sigma));
+            std::vector<float> block(4096);
+            std::vector<uint8_t> out(block.size());
+            size_t starts = 0;
+            for (size_t done = 0; done < static_cast<size_t>(60 * rate); done += block.size()) {
+                for (float& v : block) {
+                    v = noise(rng);
+                }
+                d.process(block.data(), block.size(), out.data());
+                for (const uint8_t o : out) {
+                    starts += UnpackOutputs(o).start;
+                }
+            }
+            EXPECT_EQ(starts, 0u) << rate << " Hz, sigma " << sigma;
+        }
+    }
+}
+
+TEST(Demodulator, SilenceGivesNeitherSyncNorStart) {
+    std::vector<float> silence(20000, 0.0f);
+    size_t delay = 0;
+    for (const uint8_t o : Demodulate(silence, 11025, &delay)) {
+        ASSERT_EQ(UnpackOutputs(o).sync + UnpackOutputs(o).start, 0);
+    }
+    EXPECT_THROW(Demodulator(7999), std::invalid_argument);
+}
+
+TEST(Demodulator, CorrectsTuningOffsetsToTheEdgeOfItsRange) {
+    for (const double offset : {-145.0, 145.0}) {
+        const Transmission tx = testing::SmoothTransmission(0, 24);
+        const testing::RoundTrip r = testing::RunRoundTrip(tx, 11025, {.offsetHz = offset});
+        EXPECT_EQ(r.received.starts, 1) << offset;
+        EXPECT_NEAR(r.offsetHz, offset, 3) << offset;
+        EXPECT_LT(r.rmsError, 0.6) << offset;
+    }
+}
+
+TEST(PackedOutputs, RoundTrip) {
+    for (int v = 0; v < 64; ++v) {
+        const auto packed = static_cast<uint8_t>(v);
+        EXPECT_EQ(PackOutputs(UnpackOutputs(packed)), packed);
+    }
+}
+
+}  // namespace
+}  // namespace radio
