@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/decode_command.h"
 #include "host/display.h"
 #include "host/options.h"
 #include "host/run_machine.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     host::blockTimerSignalInThisThread();
     if (argc >= 2 && std::strcmp(argv[1], "encode") == 0) {
         return radio::RunEncodeCommand(argc - 2, argv + 2);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "decode") == 0) {
+        return host::RunDecodeCommand(argc - 2, argv + 2, &MainProgram);
     }
     host::HostOptions options;
     try {

@@ -13,6 +13,7 @@
 #include "config/graph_mode_table.h"
 #include "host/display.h"
 #include "host/key_script.h"
+#include "host/private_configuration.h"
 #include "host/realtime_clock.h"
 #include "host/run_stopped.h"
 #include "host/signals.h"
@@ -105,36 +106,6 @@ private:
     Display& display_;
 };
 
-// A directory of its own with a VGA configuration, removed again at the end.
-class PrivateConfiguration {
-public:
-    PrivateConfiguration() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "sstv-demo-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary directory for the demo");
-        }
-        directory_ = pattern;
-        const auto vga = std::find_if(kGraphModeTable.begin(), kGraphModeTable.end(),
-                                      [](const GraphModeEntry& e) { return e.driver == VGA; });
-        ConfigRecord record;
-        record.graphDriver = vga->driver;
-        record.graphMode = vga->mode;
-        const ConfigRecordBytes bytes = EncodeConfigRecord(record);
-        std::ofstream(directory_ / kConfigFileName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-    ~PrivateConfiguration() {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
-    PrivateConfiguration(const PrivateConfiguration&) = delete;
-    PrivateConfiguration& operator=(const PrivateConfiguration&) = delete;
-    const std::filesystem::path& directory() const { return directory_; }
-
-private:
-    std::filesystem::path directory_;
-};
 
 }  // namespace
 
