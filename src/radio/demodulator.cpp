@@ -23,8 +23,8 @@ struct Complex {
 constexpr double kCentreHz = (kSyncHz + kWhiteHz) / 2;  // mixed down to 0 Hz
 constexpr double kMinRate = 8000;
 constexpr double kInternalRateFloor = 5000;  // higher rates are decimated to at least this
-constexpr double kChannelPassHz = 800;       // half-width of the channel filter's pass band
-constexpr double kChannelStopHz = 2400;
+constexpr double kChannelPassHz = 900;       // half-width of the channel filter's pass band
+constexpr double kChannelStopHz = 3000;
 
 // The discriminator compares the phase across this lag. Long enough that noise, unlike a tone,
 // has lost its correlation (no pull towards the band's middle at low SNR), short enough that the
@@ -57,7 +57,8 @@ constexpr double kInitialSnrDb = 30;
 constexpr double kSilencePower = 1e-8;  // mean power below about -80 dB of full scale
 constexpr uint32_t kResumEvery = 4096;
 
-// Four-quadrant arctangent to about 1e-5 rad, several times faster than std::atan2.
+// Four-quadrant arctangent to within 0.0015 rad, a fraction of a hertz here, at a fraction of
+// std::atan2's cost.
 inline float FastAtan2(float y, float x) {
     const float ax = std::abs(x);
     const float ay = std::abs(y);
@@ -66,11 +67,7 @@ inline float FastAtan2(float y, float x) {
         return 0.0f;
     }
     const float a = std::min(ax, ay) / mx;
-    const float s = a * a;
-    float r = ((((-0.0117212f * s + 0.05265332f) * s - 0.11643287f) * s + 0.19354346f) * s -
-               0.33262347f) *
-                  s * a +
-              0.99997726f * a;
+    float r = std::numbers::pi_v<float> / 4 * a - a * (a - 1) * (0.2447f + 0.0663f * a);
     if (ay > ax) {
         r = std::numbers::pi_v<float> / 2 - r;
     }
@@ -121,15 +118,6 @@ int Samples(double seconds, double rate) {
 // Odd window lengths, so that a window has a centre sample.
 int OddSamples(double seconds, double rate) {
     return Samples(seconds, rate) / 2 * 2 + 1;
-}
-
-// How much of a window's power is one steady tone, squared: near 1 for a tone, near 0 for noise,
-// whose products across the lag do not add up; 0 for silence.
-float CoherenceSquared(const Sum& lagSum, double power, int length) {
-    if (power <= kSilencePower * length) {
-        return 0.0f;
-    }
-    return static_cast<float>(std::norm(lagSum) / (power * power));
 }
 
 // Mixes the band down to 0 Hz and low-passes it, keeping every decimation-th sample. Mixing and
@@ -252,7 +240,16 @@ size_t PowerOfTwoAbove(double samples) {
 }  // namespace
 
 struct Demodulator::State {
+    // A window of lagged products: their sum, and how much of the window's power is one steady
+    // tone (near 1 for a tone, near 0 for noise, whose products across the lag do not add up;
+    // 0 for silence).
+    struct Window {
+        Sum sum;
+        double clean = 0;
+    };
+
     explicit State(double sampleRate);
+    Window window(uint64_t centre, int length) const;
     void analyse(Complex y);
     void decide(uint64_t m);
     void resum();
@@ -280,10 +277,9 @@ struct Demodulator::State {
     Ring<Complex> y, lagged;  // y, and y[n] times the conjugate of y[n - lag]
     Ring<float> power;
     // Frequencies and coherence of windows, stored by the window's centre sample.
-    Ring<float> shortHz, syncHz, syncClean;  // syncClean: coherence squared
+    Ring<float> shortHz, syncHz;
     Ring<Complex> longSums;  // turned into a frequency only where the level needs it
-    Sum shortSum, longSum, syncSum, toneSum;
-    double syncPower = 0, tonePower = 0;
+    Sum shortSum, longSum, syncSum;
     uint32_t sinceResum = 0;
 
     // Decisions.
@@ -313,7 +309,6 @@ Demodulator::State::State(double sampleRate)
       // Before the first samples the windows read as the band's middle: neither sync nor edge.
       shortHz(ringSize, static_cast<float>(kCentreHz)),
       syncHz(ringSize, static_cast<float>(kCentreHz)),
-      syncClean(ringSize, 0.0f),
       longSums(ringSize, {1.0f, 0.0f}) {
     hzPerRadian = rate / (2 * std::numbers::pi * lag);
     snrPerChannelSnr = channel.noiseBandwidth() * sampleRate / 3000.0;
@@ -344,9 +339,6 @@ void Demodulator::State::analyse(Complex in) {
     slide(shortSum, shortLength);
     slide(longSum, longLength);
     slide(syncSum, syncLength);
-    slide(toneSum, toneLength);
-    syncPower += power[h] - power[h - static_cast<uint64_t>(syncLength)];
-    tonePower += power[h] - power[h - static_cast<uint64_t>(toneLength)];
     if (++sinceResum == kResumEvery) {
         sinceResum = 0;
         resum();
@@ -356,11 +348,22 @@ void Demodulator::State::analyse(Complex in) {
                                                            static_cast<float>(longSum.imag())};
     const uint64_t syncCentre = h - static_cast<uint64_t>(syncLength / 2);
     syncHz[syncCentre] = hz(syncSum);
-    syncClean[syncCentre] = CoherenceSquared(syncSum, syncPower, syncLength);
     ++head;
     if (head > static_cast<uint64_t>(lookahead)) {
         decide(head - 1 - static_cast<uint64_t>(lookahead));
     }
+}
+
+Demodulator::State::Window Demodulator::State::window(uint64_t centre, int length) const {
+    Window w;
+    double p = 0;
+    const uint64_t last = centre + static_cast<uint64_t>(length / 2);
+    for (uint64_t i = last + 1 - static_cast<uint64_t>(length); i <= last; ++i) {
+        w.sum += Sum(lagged[i].re, lagged[i].im);
+        p += power[i];
+    }
+    w.clean = p > kSilencePower * length ? std::abs(w.sum) / p : 0.0;
+    return w;
 }
 
 // Running sums drift by rounding; they start afresh from the rings now and then.
@@ -374,19 +377,9 @@ void Demodulator::State::resum() {
         }
         return s;
     };
-    const auto sumPower = [&](int length) {
-        double p = 0;
-        for (uint64_t i = 0; i < static_cast<uint64_t>(length); ++i) {
-            p += power[h - i];
-        }
-        return p;
-    };
     shortSum = sum(shortLength);
     longSum = sum(longLength);
     syncSum = sum(syncLength);
-    toneSum = sum(toneLength);
-    syncPower = sumPower(syncLength);
-    tonePower = sumPower(toneLength);
 }
 
 void Demodulator::State::decide(uint64_t m) {
@@ -404,7 +397,7 @@ void Demodulator::State::decide(uint64_t m) {
         // the sync tone, so that the edge does not move with that pixel's level.
         const double before = m >= beside ? pixelHz(m - beside) : kBlackHz;
         if (edgeHz < (before + kSyncHz) / 2 - kHysteresisHz && aheadHz < kSyncThresholdHz &&
-            syncClean[ahead] >= kSyncCoherence * kSyncCoherence) {
+            window(ahead, syncLength).clean >= kSyncCoherence) {
             sync = true;
             verified = false;
             syncOnAt = m;
@@ -416,7 +409,7 @@ void Demodulator::State::decide(uint64_t m) {
         // A line sync, of about its proper length and a clean tone, measures SNR and offset.
         const uint64_t length = m - syncOnAt;
         const uint64_t middle = syncOnAt + length / 2;
-        const double clean = std::sqrt(static_cast<double>(syncClean[middle]));
+        const double clean = window(middle, syncLength).clean;
         if (!verified && length >= static_cast<uint64_t>(lineSyncMin) &&
             length <= static_cast<uint64_t>(lineSyncMax)) {
             const double c = std::clamp(clean, 1e-3, kMaxCoherence);
@@ -430,9 +423,10 @@ void Demodulator::State::decide(uint64_t m) {
     if (sync && !start && m - syncOnAt + 1 == static_cast<uint64_t>(startHold)) {
         // Squelch: the start tone must be one clean tone over its whole length. The tone window
         // ends at the newest sample, 19 ms ahead of m.
-        const double clean = std::sqrt(CoherenceSquared(toneSum, tonePower, toneLength));
+        const Window tone = window(head - 1 - static_cast<uint64_t>(toneLength / 2), toneLength);
+        const double clean = tone.clean;
         const double toneOffset =
-            FastAtan2(static_cast<float>(toneSum.imag()), static_cast<float>(toneSum.real())) *
+            FastAtan2(static_cast<float>(tone.sum.imag()), static_cast<float>(tone.sum.real())) *
                 hzPerRadian +
             kCentreHz - kSyncHz;
         if (clean >= kToneCoherence && std::abs(toneOffset) < kMaxOffsetHz) {

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "capture_mimic.h"
 #include "mode/mode_table.h"
-#include "radio/capture_mimic.h"
 #include "radio/demodulator.h"
 #include "radio/encoder.h"
 #include "radio/test_picture.h"

@@ -1,0 +1,82 @@
+// The radio side: encoder and demodulator speed, and picture quality against noise.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "../tests/radio/round_trip.h"
+#include "radio/demodulator.h"
+#include "radio/encoder.h"
+#include "radio/test_picture.h"
+
+namespace {
+
+using radio::Transmission;
+
+constexpr int kModeX = 5;
+constexpr double kRate = radio::kDefaultAudioRate;
+
+const Transmission& ModeXPicture() {
+    static const Transmission tx = radio::TestPictureTransmission(kModeX);
+    return tx;
+}
+
+void SetRealTimeFactor(benchmark::State& state, double audioSeconds) {
+    state.counters["x_real_time"] = benchmark::Counter(
+        audioSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// 96 s of mode X at 11,025 Hz.
+void BM_EncoderModeX(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(radio::Modulate(ModeXPicture(), kRate));
+    }
+    SetRealTimeFactor(state,
+                      static_cast<double>(ModeXPicture().duration()) / radio::kSendUnitsPerSecond);
+}
+BENCHMARK(BM_EncoderModeX)->Unit(benchmark::kMillisecond);
+
+void BM_DemodulatorModeX(benchmark::State& state) {
+    const std::vector<float> audio = radio::Modulate(ModeXPicture(), kRate);
+    std::vector<uint8_t> out(audio.size());
+    for (auto _ : state) {
+        radio::Demodulator demodulator(kRate);
+        demodulator.process(audio.data(), audio.size(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetRealTimeFactor(state, static_cast<double>(audio.size()) / kRate);
+}
+BENCHMARK(BM_DemodulatorModeX)->Unit(benchmark::kMillisecond);
+
+// Received levels against the sent ones, as PSNR in dB, for a signal-to-noise ratio in a 3 kHz
+// band (the argument, dB): the smooth picture in modes L, H and C, and the test picture in mode
+// L, whose stripes one pixel wide no receiver sampling once a pixel can show. "started" is 1
+// when the demodulator raised start for the picture; the capture then follows the demodulator.
+void BM_DemodulatorPsnrVsSnr(benchmark::State& state) {
+    const radio::testing::Channel channel{.snrDb = static_cast<double>(state.range(0))};
+    struct Picture {
+        const char* name;
+        Transmission tx;
+    };
+    const Picture pictures[] = {
+        {"psnr_smooth_L", radio::testing::SmoothTransmission(0, 128)},
+        {"psnr_smooth_H", radio::testing::SmoothTransmission(2, 256)},
+        {"psnr_smooth_C", radio::testing::SmoothTransmission(3, 384)},
+        {"psnr_test_L", radio::TestPictureTransmission(0)},
+    };
+    for (auto _ : state) {
+        double started = 1;
+        for (const Picture& p : pictures) {
+            const radio::testing::RoundTrip r = radio::testing::RunRoundTrip(p.tx, kRate, channel);
+            state.counters[p.name] = r.psnrDb;
+            started = r.received.starts == 1 ? started : 0;
+            state.counters["snr_estimate"] = r.snrDb;
+        }
+        state.counters["started"] = started;
+    }
+}
+BENCHMARK(BM_DemodulatorPsnrVsSnr)
+    ->DenseRange(0, 30, 5)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
