@@ -115,7 +115,8 @@ TEST_P(DemodulatorTiming, AllThreeOutputsHaveTheSameDelay) {
     const std::vector<uint8_t> out = Demodulate(audio, rate, &delay);
     const auto seconds = [](SendTime t) { return static_cast<double>(t) / kSendUnitsPerSecond; };
     const auto sample = [&](double s) { return static_cast<size_t>(s * rate) + delay; };
-    constexpr double kTolerance = 0.0001;  // a quarter of a capture tick
+    // Decisions come at 5 to 8 kHz: within one of their steps, a third of a capture tick.
+    constexpr double kTolerance = 0.00015;
 
     const double startOff =
         EdgeAfter(out, sample(0.02), delay, rate,
