@@ -2,11 +2,11 @@
 // flash, F12 for a screenshot, and closing the window as the power switch.
 #include <SDL2/SDL.h>
 
-#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "host/display.h"
 #include "host/display_image.h"
@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kTitle = "sstv";
 constexpr int kMinimumWidth = 640;
 constexpr Uint64 kFrameMilliseconds = 1000 / 60;
+// Asking the window system for events costs a system call; a key is still taken within 2 ms.
+constexpr Uint64 kPumpMilliseconds = 2;
 constexpr Uint64 kBellFlashMilliseconds = 120;
 constexpr Uint8 kBellFlashAlpha = 96;
 constexpr int kMaxScreenshots = 9999;
@@ -66,17 +68,17 @@ private:
     void handle(const SDL_Event& event);
     void saveScreenshot();
     void draw(Uint64 now);
-    void fitTo(const pc::ScreenImage& image);
+    void fitTo(int width, int height);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
-    std::vector<Uint32> argb_;
     uint64_t drawnChanges_ = 0;
     bool stale_ = true;  // the window needs drawing whatever the screen did
     Uint64 lastFrame_ = 0;
+    Uint64 lastPump_ = 0;
     uint64_t bellsSeen_ = 0;
     Uint64 flashUntil_ = 0;
     bool flashShown_ = false;
@@ -86,6 +88,11 @@ WindowDisplay::WindowDisplay() {
     // The host handles Ctrl-C and SIGTERM itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // One small picture a frame: the software renderer and the window system's own framebuffer
+    // draw it for a fraction of what OpenGL costs, above all where OpenGL itself runs in
+    // software. The environment variables of these hints override them.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         throw DisplayError(std::string("--display window: no display to open a window on (") +
                            SDL_GetError() + ")");
@@ -117,11 +124,15 @@ WindowDisplay::~WindowDisplay() {
 }
 
 void WindowDisplay::service() {
+    const Uint64 now = SDL_GetTicks64();
+    if (now - lastPump_ < kPumpMilliseconds) {
+        return;
+    }
+    lastPump_ = now;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         handle(event);
     }
-    const Uint64 now = SDL_GetTicks64();
     if (pc::bellCount() != bellsSeen_) {
         bellsSeen_ = pc::bellCount();
         flashUntil_ = now + kBellFlashMilliseconds;
@@ -166,50 +177,68 @@ void WindowDisplay::saveScreenshot() {
     const std::filesystem::path name = freeScreenshotName();
     const bool saved = !name.empty() && writePalettedPng(name, shownScreen());
     const std::string title =
-        std::string(kTitle) + " \xE2\x80\x94 " +
+        std::string(kTitle) + " - " +
         (saved ? "screenshot saved: " + name.string() : std::string("screenshot not saved"));
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
 // A new shape of screen: a texture of its size, and a window large enough to show it 4:3.
-void WindowDisplay::fitTo(const pc::ScreenImage& image) {
+void WindowDisplay::fitTo(int width, int height) {
     if (texture_ != nullptr) {
         SDL_DestroyTexture(texture_);
     }
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 image.width, image.height);
-    textureWidth_ = image.width;
-    textureHeight_ = image.height;
-    const ShownSize size = shownSize(image.width, image.height);
+                                 width, height);
+    textureWidth_ = width;
+    textureHeight_ = height;
+    const ShownSize size = shownSize(width, height);
     SDL_RenderSetLogicalSize(renderer_, size.width, size.height);
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
     const int scale = (kMinimumWidth + size.width - 1) / size.width;
-    if (width < size.width || height < size.height) {
+    if (windowWidth < size.width || windowHeight < size.height) {
         SDL_SetWindowSize(window_, size.width * scale, size.height * scale);
     }
 }
 
+// Graphics screens are read straight from the adapter: they change with every row received.
 void WindowDisplay::draw(Uint64 now) {
-    const pc::ScreenImage image = shownScreen();
-    drawnChanges_ = pc::video().changes();
+    const pc::VideoAdapter& adapter = pc::video();
+    std::optional<pc::ScreenImage> text;
+    if (!adapter.mode().graphics) {
+        text = shownScreen();
+    }
+    const int width = text ? text->width : adapter.mode().width;
+    const int height = text ? text->height : adapter.mode().height;
+    if (width != textureWidth_ || height != textureHeight_ || texture_ == nullptr) {
+        fitTo(width, height);
+    }
+    drawnChanges_ = adapter.changes();
     stale_ = false;
     lastFrame_ = now;
-    if (image.width != textureWidth_ || image.height != textureHeight_ || texture_ == nullptr) {
-        fitTo(image);
+
+    std::array<Uint32, pc::kDacEntries> light{};
+    for (std::size_t colour = 0; colour < light.size(); ++colour) {
+        const pc::Rgb c = text ? (colour < text->palette.size() ? text->palette[colour] : pc::Rgb{})
+                               : adapter.colourRgb(static_cast<int>(colour));
+        light[colour] = Uint32{0xFF000000} | Uint32{c.red} << 16 | Uint32{c.green} << 8 | c.blue;
     }
-    std::vector<Uint32> light(image.palette.size());
-    std::transform(image.palette.begin(), image.palette.end(), light.begin(), [](pc::Rgb c) {
-        return Uint32{0xFF000000} | Uint32{c.red} << 16 | Uint32{c.green} << 8 | c.blue;
-    });
-    argb_.resize(image.pixels.size());
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const uint8_t colour = image.pixels[i];
-        argb_[i] = colour < light.size() ? light[colour] : 0xFF000000;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+        return;
     }
-    SDL_UpdateTexture(texture_, nullptr, argb_.data(),
-                      image.width * static_cast<int>(sizeof(Uint32)));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in =
+            text ? text->pixels.data() + static_cast<std::size_t>(y * width) : adapter.pixelRow(y);
+        auto* out = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(pixels) +
+                                              static_cast<std::ptrdiff_t>(y) * pitch);
+        for (int x = 0; x < width; ++x) {
+            out[x] = light[in[x]];
+        }
+    }
+    SDL_UnlockTexture(texture_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
