@@ -22,8 +22,7 @@ IdealSource::IdealSource(Transmission transmission, IdealSourceOptions options)
         if (step <= 0) {
             throw std::invalid_argument("repeat interval must be positive");
         }
-        const SendTime needed = leadIn_ + transmission_.duration();
-        period_ = (needed + step - 1) / step * step;
+        period_ = PeriodOnGrid(leadIn_ + transmission_.duration(), step);
     }
 }
 

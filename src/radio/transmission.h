@@ -74,6 +74,11 @@ constexpr SendTime SendTimeFromMachineTime(pc::MachineTime t) {
     return static_cast<SendTime>(t * 64000 / 1491477);
 }
 
+// Pictures sent on a grid: the shortest whole number of grid steps that holds length.
+constexpr SendTime PeriodOnGrid(SendTime length, SendTime grid) {
+    return (length + grid - 1) / grid * grid;
+}
+
 // Send time to source time, rounded up: the first cycle at or after it.
 constexpr pc::MachineTime MachineTimeFromSendTime(SendTime t) {
     return (static_cast<pc::MachineTime>(t) * 1491477 + 63999) / 64000;

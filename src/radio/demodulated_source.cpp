@@ -1,0 +1,172 @@
+#include "radio/demodulated_source.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "host/signals.h"
+
+namespace radio {
+namespace {
+
+constexpr size_t kBlock = 1024;
+// The timer input clock as a fraction: 1,193,181.6 Hz = 5,965,908 / 5.
+constexpr uint64_t kClockNumerator = 5965908;
+constexpr uint64_t kClockDenominator = 5;
+constexpr double kReadAheadSeconds = 4;
+constexpr double kLiveBufferSeconds = 2;
+constexpr double kOnDemandSeconds = 1;
+constexpr std::chrono::milliseconds kReaderNap{2};
+
+uint64_t PowerOfTwoAbove(double samples) {
+    uint64_t size = 1;
+    while (static_cast<double>(size) < samples) {
+        size <<= 1;
+    }
+    return size;
+}
+
+double RingSeconds(Pacing pacing) {
+    switch (pacing) {
+        case Pacing::ReadAhead:
+            return kReadAheadSeconds;
+        case Pacing::Live:
+            return kLiveBufferSeconds;
+        case Pacing::OnDemand:
+            break;
+    }
+    return kOnDemandSeconds;
+}
+
+}  // namespace
+
+DemodulatedSource::DemodulatedSource(std::unique_ptr<AudioInput> input,
+                                     DemodulatedSourceOptions options)
+    : input_(std::move(input)),
+      options_(options),
+      rate_(static_cast<uint64_t>(input_->sampleRate())),
+      demodulator_(input_->sampleRate()),
+      audio_(kBlock),
+      block_(kBlock),
+      flushLeft_(demodulator_.delaySamples()),
+      ring_(PowerOfTwoAbove(RingSeconds(options.pacing) * static_cast<double>(rate_) + 4 * kBlock)),
+      ringMask_(ring_.size() - 1),
+      jitterSamples_(std::llround(options.jitterSeconds * static_cast<double>(rate_))) {
+    if (const std::optional<uint64_t> length = input_->length()) {
+        knownLength_ = *length + demodulator_.delaySamples();
+    }
+    if (options_.pacing != Pacing::OnDemand) {
+        reader_ = std::thread(&DemodulatedSource::runReader, this);
+    }
+}
+
+DemodulatedSource::~DemodulatedSource() {
+    stop_.store(true);
+    input_->interrupt();
+    if (reader_.joinable()) {
+        reader_.join();
+    }
+}
+
+uint64_t DemodulatedSource::sampleAt(pc::MachineTime t) const {
+    return t * rate_ * kClockDenominator / kClockNumerator;
+}
+
+pc::MachineTime DemodulatedSource::timeOfSample(uint64_t n) const {
+    const uint64_t perRate = rate_ * kClockDenominator;
+    return (n * kClockNumerator + perRate - 1) / perRate;
+}
+
+bool DemodulatedSource::produce() {
+    size_t count = input_->read(audio_.data(), kBlock);
+    if (count == 0) {
+        // The input has ended: zeros push its last samples through the demodulator.
+        if (flushLeft_ == 0) {
+            ended_.store(true, std::memory_order_release);
+            return false;
+        }
+        count = std::min(flushLeft_, kBlock);
+        std::fill_n(audio_.begin(), count, 0.0f);
+        flushLeft_ -= count;
+    }
+    demodulator_.process(audio_.data(), count, block_.data());
+    const uint64_t w = written_.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < count; ++i) {
+        ring_[(w + i) & ringMask_] = block_[i];
+    }
+    written_.store(w + count, std::memory_order_release);
+    return true;
+}
+
+void DemodulatedSource::runReader() {
+    host::blockTimerSignalInThisThread();
+    const uint64_t room = ring_.size() - 2 * kBlock;
+    while (!stop_.load(std::memory_order_relaxed)) {
+        if (options_.pacing == Pacing::ReadAhead &&
+            written_.load(std::memory_order_relaxed) >
+                wanted_.load(std::memory_order_relaxed) + room - kBlock) {
+            // Far enough ahead: what comes next would overwrite what outputsAt may still read.
+            std::this_thread::sleep_for(kReaderNap);
+            continue;
+        }
+        if (!produce()) {
+            break;
+        }
+    }
+}
+
+DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
+    uint64_t n = sampleAt(t);
+    if (options_.pacing == Pacing::OnDemand) {
+        while (!ended_.load(std::memory_order_relaxed) &&
+               written_.load(std::memory_order_relaxed) <= n) {
+            produce();
+        }
+    }
+    const uint64_t w = written_.load(std::memory_order_acquire);
+    if (options_.pacing == Pacing::Live) {
+        // Read a jitter buffer behind the newest sample; should the producer's clock and ours
+        // drift apart until the buffer runs dry or over, start again a buffer behind.
+        if (!anchored_) {
+            anchored_ = true;
+            anchor_ = static_cast<int64_t>(w) - jitterSamples_;
+        }
+        int64_t at = anchor_ + static_cast<int64_t>(n);
+        const bool dry = at >= static_cast<int64_t>(w) && !ended_.load(std::memory_order_acquire);
+        const bool over = static_cast<int64_t>(w) - at > static_cast<int64_t>(ring_.size() / 2);
+        if (dry || over) {
+            anchor_ = static_cast<int64_t>(w) - jitterSamples_ - static_cast<int64_t>(n);
+            at = anchor_ + static_cast<int64_t>(n);
+        }
+        publishedAnchor_.store(anchor_, std::memory_order_relaxed);
+        if (at < 0) {
+            return {};
+        }
+        n = static_cast<uint64_t>(at);
+    }
+    wanted_.store(n, std::memory_order_relaxed);
+    if (n >= w || w - n > ring_.size() - kBlock) {
+        return {};
+    }
+    return UnpackOutputs(ring_[n & ringMask_]);
+}
+
+std::optional<pc::MachineTime> DemodulatedSource::endTime() const {
+    if (options_.pacing == Pacing::Live) {
+        if (!ended_.load(std::memory_order_acquire)) {
+            return std::nullopt;
+        }
+        const int64_t left = static_cast<int64_t>(written_.load(std::memory_order_acquire)) -
+                             publishedAnchor_.load(std::memory_order_relaxed);
+        return timeOfSample(static_cast<uint64_t>(std::max<int64_t>(left, 0)));
+    }
+    if (ended_.load(std::memory_order_acquire)) {
+        return timeOfSample(written_.load(std::memory_order_acquire));
+    }
+    if (knownLength_) {
+        return timeOfSample(*knownLength_);
+    }
+    return std::nullopt;
+}
+
+}  // namespace radio

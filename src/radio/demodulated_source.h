@@ -1,0 +1,75 @@
+#pragma once
+// A signal source that runs audio through the software demodulator.
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "radio/audio_input.h"
+#include "radio/demodulator.h"
+#include "radio/signal_source.h"
+
+namespace radio {
+
+enum class Pacing {
+    // Demodulates in outputsAt as far as asked: virtual time, or any input that needs no system
+    // call (the encoder), which is then safe in the timer signal's handler.
+    OnDemand,
+    // A thread reads and demodulates ahead of outputsAt, which only reads a ring and so may run
+    // in the timer signal's handler: a file in real time.
+    ReadAhead,
+    // A thread takes the audio as it comes; outputsAt reads it a jitter buffer behind the newest
+    // sample: a pipe or a sound card.
+    Live,
+};
+
+struct DemodulatedSourceOptions {
+    Pacing pacing = Pacing::OnDemand;
+    double jitterSeconds = 0.1;  // Live only
+};
+
+class DemodulatedSource : public SignalSource {
+public:
+    DemodulatedSource(std::unique_ptr<AudioInput> input, DemodulatedSourceOptions options = {});
+    ~DemodulatedSource() override;
+    DemodulatedSource(const DemodulatedSource&) = delete;
+    DemodulatedSource& operator=(const DemodulatedSource&) = delete;
+
+    DemodulatorOutputs outputsAt(pc::MachineTime t) override;
+    std::optional<pc::MachineTime> endTime() const override;
+    bool isLive() const override { return options_.pacing == Pacing::Live; }
+
+private:
+    // Reads and demodulates one block into the ring; false once the input has ended.
+    bool produce();
+    void runReader();
+    uint64_t sampleAt(pc::MachineTime t) const;
+    pc::MachineTime timeOfSample(uint64_t n) const;
+
+    std::unique_ptr<AudioInput> input_;
+    DemodulatedSourceOptions options_;
+    uint64_t rate_;
+    Demodulator demodulator_;
+    std::vector<float> audio_;
+    std::vector<uint8_t> block_;
+    size_t flushLeft_;  // zeros still to feed after the end, so the last outputs come out
+
+    std::vector<uint8_t> ring_;
+    uint64_t ringMask_;
+    std::atomic<uint64_t> written_{0};
+    std::atomic<uint64_t> wanted_{0};  // the newest sample outputsAt has asked for
+    std::atomic<bool> ended_{false};
+    std::atomic<bool> stop_{false};
+    std::optional<uint64_t> knownLength_;
+
+    // Live: the sample that plays at source time 0, set at the first read; may be negative.
+    bool anchored_ = false;
+    int64_t anchor_ = 0;
+    int64_t jitterSamples_;
+    std::atomic<int64_t> publishedAnchor_{0};
+
+    std::thread reader_;
+};
+
+}  // namespace radio

@@ -1,0 +1,92 @@
+#include "radio/demodulated_source.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "radio/capture_mimic.h"
+#include "radio/round_trip.h"
+#include "radio/test_picture.h"
+#include "radio/transmission_audio.h"
+
+namespace radio {
+namespace {
+
+// Samples from memory, in reads of odd sizes.
+class MemoryInput : public AudioInput {
+public:
+    MemoryInput(std::vector<float> samples, int rate) : samples_(std::move(samples)), rate_(rate) {}
+    int sampleRate() const override { return rate_; }
+    std::optional<uint64_t> length() const override { return samples_.size(); }
+    size_t read(float* out, size_t count) override {
+        const size_t n = std::min({count, samples_.size() - at_, size_t{777}});
+        std::copy_n(samples_.begin() + static_cast<long>(at_), n, out);
+        at_ += n;
+        return n;
+    }
+
+private:
+    std::vector<float> samples_;
+    int rate_;
+    size_t at_ = 0;
+};
+
+// Sample n of the source time axis is what the demodulator made of sample n, to the end of its
+// delay after the input; then 0, 0, 0 and the end.
+TEST(DemodulatedSource, DeliversTheDemodulatorsOutputsOnTheSourceTimeAxis) {
+    const double rate = 11025;
+    const Transmission tx = testing::SmoothTransmission(0, 6);
+    const std::vector<float> audio = testing::Receive(tx, rate, {});
+    Demodulator direct(rate);
+    std::vector<uint8_t> expected(audio.size() + direct.delaySamples());
+    std::vector<float> padded = audio;
+    padded.resize(expected.size(), 0.0f);
+    direct.process(padded.data(), padded.size(), expected.data());
+
+    DemodulatedSource source(std::make_unique<MemoryInput>(audio, 11025));
+    const pc::MachineTime end = *source.endTime();
+    EXPECT_EQ(end, static_cast<pc::MachineTime>(
+                       std::ceil(static_cast<double>(expected.size()) / rate * pc::kTimerInputHz)));
+    for (pc::MachineTime t = 0; t < end; t += 97) {
+        const auto n = static_cast<size_t>(static_cast<double>(t) * rate / pc::kTimerInputHz);
+        ASSERT_EQ(PackOutputs(source.outputsAt(t)), expected[n]) << t;
+    }
+    EXPECT_EQ(PackOutputs(source.outputsAt(end + 1000)), 0);
+}
+
+TEST(TransmissionAudio, PlaysOnceOrOnAGridOfTenSeconds) {
+    const Transmission tx = TestPictureTransmission(0);
+    TransmissionAudio once(tx, 8000, 0.5, std::nullopt);
+    Modulator modulator(tx, 8000);
+    ASSERT_EQ(once.length(), 4000 + modulator.totalSamples());
+    std::vector<float> a(*once.length() + 100);
+    ASSERT_EQ(once.read(a.data(), a.size()), *once.length());
+    EXPECT_EQ(once.read(a.data(), 10), 0u);
+    std::vector<float> tone(modulator.totalSamples());
+    modulator.generate(tone.data(), tone.size());
+    EXPECT_EQ(std::vector<float>(a.begin(), a.begin() + 4000), std::vector<float>(4000, 0.0f));
+    EXPECT_EQ(
+        std::vector<float>(a.begin() + 4000, a.begin() + 4000 + static_cast<long>(tone.size())),
+        tone);
+
+    TransmissionAudio again(tx, 8000, 0.5, 10.0);
+    EXPECT_FALSE(again.length().has_value());
+    std::vector<float> b(80000 * 3);
+    ASSERT_EQ(again.read(b.data(), b.size()), b.size());
+    for (const size_t period : {size_t{0}, size_t{80000}, size_t{160000}}) {
+        EXPECT_EQ(b[period + 3999], 0.0f);
+        EXPECT_EQ(b[period + 4001], tone[1]) << period;
+        EXPECT_EQ(b[period + 79999], 0.0f);
+    }
+}
+
+// The demo through encoder and demodulator: what the receiver's tick makes of it.
+TEST(TransmissionAudio, DemoStartsOncePerPicture) {
+    const Transmission tx = testing::SmoothTransmission(0, 10);
+    DemodulatedSource source(std::make_unique<TransmissionAudio>(tx, 11025, 0.5, 2.0));
+    const testing::CaptureResult r = testing::Capture(source, 0, static_cast<uint64_t>(7.9 * 2277));
+    EXPECT_EQ(r.starts, 4);  // at 0.53, 2.53, 4.53 and 6.53 s
+}
+
+}  // namespace
+}  // namespace radio
