@@ -45,21 +45,23 @@ bool RowReady(uint16_t row) {
     return lastLineRead < captureLineIndex;
 }
 
+}  // namespace
+
 void DrawNextRow() {
     const uint16_t row = displayRow;
     if (currentRenderer == nullptr || row > lastRowIndex || !RowReady(row)) {
         return;
     }
+    const uint16_t lineBefore = captureLineIndex;
     currentRenderer();
-    // A picture start during the drawing has set the display row to 0: keep that.
+    // A picture start during the drawing has set the display row to 0 and moved the capture back
+    // to buffer 0: keep that, also when the row just drawn was row 0.
     disable();
-    if (displayRow == row) {
+    if (displayRow == row && captureLineIndex >= lineBefore) {
         displayRow = static_cast<uint16_t>(row + 1);
     }
     enable();
 }
-
-}  // namespace
 
 void MainProgram() {
     setCtrlBreakCheck(false);

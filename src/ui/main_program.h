@@ -2,3 +2,7 @@
 // The receiver's program: configuration, start-up, calibration and the command loop.
 
 void MainProgram();
+
+// One row step of the command loop: draws the display row when its lines are complete, then
+// moves on to the next row unless a picture start came meanwhile.
+void DrawNextRow();
