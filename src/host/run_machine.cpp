@@ -106,7 +106,6 @@ private:
     Display& display_;
 };
 
-
 }  // namespace
 
 int RunMachine(const HostOptions& options, Program program) {

@@ -17,7 +17,7 @@ struct IdealSourceOptions {
 };
 
 class IdealSource : public SignalSource {
-  public:
+public:
     explicit IdealSource(Transmission transmission, IdealSourceOptions options = {});
 
     DemodulatorOutputs outputsAt(pc::MachineTime t) override;
@@ -27,7 +27,7 @@ class IdealSource : public SignalSource {
     SendTime period() const { return period_; }
     SendTime leadIn() const { return leadIn_; }
 
-  private:
+private:
     Transmission transmission_;
     SendTime leadIn_;
     SendTime period_ = 0;
