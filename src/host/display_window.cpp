@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -54,6 +55,31 @@ std::filesystem::path freeScreenshotName() {
     return {};
 }
 
+bool set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Starts SDL's video on a desktop; what is missing when there is none. SDL would otherwise fall
+// back to drawing offscreen, which shows nothing; SDL_VIDEODRIVER may still ask for that.
+std::string startVideo() {
+    // The host handles Ctrl-C and SIGTERM itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const bool driverChosen = set("SDL_VIDEODRIVER");
+    if (!driverChosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return SDL_GetError();
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return "the desktop cannot be reached";
+    }
+    return {};
+}
+
 class WindowDisplay : public Display {
 public:
     WindowDisplay();
@@ -85,17 +111,14 @@ private:
 };
 
 WindowDisplay::WindowDisplay() {
-    // The host handles Ctrl-C and SIGTERM itself.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // One small picture a frame: the software renderer and the window system's own framebuffer
     // draw it for a fraction of what OpenGL costs, above all where OpenGL itself runs in
     // software. The environment variables of these hints override them.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw DisplayError(std::string("--display window: no display to open a window on (") +
-                           SDL_GetError() + ")");
+    if (const std::string why = startVideo(); !why.empty()) {
+        throw DisplayError("--display window: no display to open a window on (" + why + ")");
     }
     const ShownSize size = shownSize(pc::kTextColumns * 8, pc::kTextRows * 16);
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
@@ -256,13 +279,7 @@ std::unique_ptr<Display> openWindow() {
 }
 
 bool displayReachable() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
-        return false;
-    }
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const bool reachable = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const bool reachable = startVideo().empty();
     if (reachable) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }

@@ -1,0 +1,328 @@
+// The window on a real X server (Xvfb, a display of each test's own, so that tests can run side
+// by side): typed keys reach the program, F12 screenshots show the banner and then a picture
+// being received, Q ends the run, and closing the window switches the machine off.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/options.h"
+#include "host/run_machine.h"
+#include "platform/console.h"
+#include "platform/fonts.h"
+#include "platform/machine.h"
+#include "support/png_file.h"
+#include "support/receiver_run.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+bool Installed(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        if (access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// A process started with its own environment additions and working directory.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+            const fs::path& directory, int keepFd = -1) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        env.emplace_back(*e);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    }
+    (void)keepFd;  // inherited: it has no close-on-exec flag
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for the process to end within the time; its exit code, or nothing (and it is killed).
+std::optional<int> WaitFor(pid_t pid, std::chrono::milliseconds limit) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    int status = 0;
+    while (Clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return std::nullopt;
+}
+
+// An X server of the test's own; Xvfb picks a free display number and tells it.
+class XServer : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!Installed("Xvfb") || !Installed("xdotool")) {
+            GTEST_SKIP() << "Xvfb and xdotool are needed for the window tests (tools/setup.sh "
+                            "installs them)";
+        }
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                       "-nolisten", "tcp", "-noreset"},
+                      {}, {}, fds[1]);
+        close(fds[1]);
+        ASSERT_GT(xvfb_, 0);
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&ready, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display_ = ":" + number;
+        directory_ =
+            fs::temp_directory_path() / ("sstv-window-" + std::to_string(getpid()) + "-" + number);
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+        std::ofstream(directory_ / "SSTV.CNF", std::ios::binary)
+            << testing_support::ConfigRecordBytes(testing_support::Configuration{});
+    }
+    void TearDown() override {
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            WaitFor(xvfb_, 5000ms);
+        }
+        if (!directory_.empty()) {
+            fs::remove_all(directory_);
+        }
+    }
+
+    // What an X client on our display prints; empty when it fails.
+    std::string X(const std::string& command) {
+        std::string out;
+        FILE* pipe = popen(("DISPLAY=" + display_ + " " + command + " 2>/dev/null").c_str(), "r");
+        if (pipe == nullptr) {
+            return out;
+        }
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        pclose(pipe);
+        while (!out.empty() && out.back() == '\n') {
+            out.pop_back();
+        }
+        return out;
+    }
+
+    std::string WaitForWindow() {
+        const Clock::time_point deadline = Clock::now() + 10s;
+        while (Clock::now() < deadline) {
+            const std::string id = X("xdotool search --name '^sstv'");
+            if (!id.empty()) {
+                return id.substr(0, id.find('\n'));
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return {};
+    }
+
+    // Presses F12 and reads the screenshot once the title bar says it was saved.
+    std::optional<testing_support::PngImage> Screenshot(const std::string& window) {
+        const std::string name = "sstv-screen-" + Padded(++screenshots_) + ".png";
+        X("xdotool key --window " + window + " F12");
+        const Clock::time_point deadline = Clock::now() + 5s;
+        while (Clock::now() < deadline) {
+            if (X("xdotool getwindowname " + window).find("screenshot saved: " + name) !=
+                std::string::npos) {
+                return testing_support::ReadPng(directory_ / name);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        ADD_FAILURE() << "no " << name << " reported in the title bar";
+        return std::nullopt;
+    }
+
+    static std::string Padded(int n) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04d", n);
+        return text;
+    }
+
+    pid_t xvfb_ = -1;
+    std::string display_;
+    fs::path directory_;
+    int screenshots_ = 0;
+};
+
+// Reads the text screen back: each cell's lit pixels matched against the 8 x 16 font.
+std::vector<std::string> TextOf(const testing_support::PngImage& image) {
+    std::vector<std::string> rows;
+    if (image.width != 640 || image.height != 400) {
+        return rows;
+    }
+    for (int row = 0; row < 25; ++row) {
+        std::string text;
+        for (int column = 0; column < 80; ++column) {
+            pc::Glyph8x16 seen{};
+            for (int line = 0; line < 16; ++line) {
+                for (int x = 0; x < 8; ++x) {
+                    if (image.at(column * 8 + x, row * 16 + line) != 0) {
+                        seen[static_cast<std::size_t>(line)] |= static_cast<uint8_t>(0x80 >> x);
+                    }
+                }
+            }
+            char found = '?';
+            for (int c = 32; c < 256; ++c) {
+                if (pc::kFont8x16[static_cast<std::size_t>(c)] == seen) {
+                    found = static_cast<char>(c);
+                    break;
+                }
+            }
+            text += found;
+        }
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+bool Shows(const std::vector<std::string>& rows, const std::string& text) {
+    for (const std::string& row : rows) {
+        if (row.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Rows of the picture area (left of the panel) that hold more than a few lit pixels.
+int PictureRowsDrawn(const testing_support::PngImage& image) {
+    int rows = 0;
+    for (png_uint_32 y = 0; y < image.height; ++y) {
+        int lit = 0;
+        for (int x = 0; x < 479; ++x) {
+            lit += image.at(x, static_cast<int>(y)) != 0;
+        }
+        rows += lit > 100;
+    }
+    return rows;
+}
+
+TEST_F(XServer, TheWindowShowsTheBannerTakesKeysAndShowsThePictureBeingReceived) {
+    const pid_t sstv = Spawn({SSTV_BINARY, "--input", "demo", "--display", "window"},
+                             {"DISPLAY=" + display_}, directory_);
+    ASSERT_GT(sstv, 0);
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty()) << "no window";
+
+    std::vector<std::string> text;
+    const Clock::time_point bannerDeadline = Clock::now() + 10s;
+    while (!Shows(text,
+                  "Bitte ENTER dr\x81"
+                  "cken") &&
+           Clock::now() < bannerDeadline) {
+        const auto shot = Screenshot(window);
+        ASSERT_TRUE(shot.has_value());
+        text = TextOf(*shot);
+    }
+    EXPECT_TRUE(Shows(text, "SSTV-Programm f. IBM's und Kompatible")) << "the banner";
+    EXPECT_TRUE(Shows(text, "de QX7ZR (1989)"));
+
+    X("xdotool key --window " + window + " Return");
+    int rows = 0;
+    const Clock::time_point pictureDeadline = Clock::now() + 20s;
+    while (rows < 30 && Clock::now() < pictureDeadline) {
+        std::this_thread::sleep_for(300ms);
+        const auto shot = Screenshot(window);
+        ASSERT_TRUE(shot.has_value());
+        if (shot->width == 640 && shot->height == 480) {
+            rows = PictureRowsDrawn(*shot);
+        }
+    }
+    EXPECT_GE(rows, 30) << "rows of the demo picture on the screen";
+
+    X("xdotool type --window " + window + " q");
+    EXPECT_EQ(WaitFor(sstv, 10000ms), std::optional<int>(0))
+        << "Q typed into the window ends the run";
+}
+
+// The window manager's close button arrives as this event.
+void CloseTheWindow() {
+    pc::video().setGraphicsMode(640, 480, 16, pc::ColourOutput::Dac);  // a snapshot could be taken
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = 1;
+    SDL_PushEvent(&close);
+    for (;;) {
+        kbhit();
+    }
+}
+
+TEST_F(XServer, ClosingTheWindowSwitchesTheMachineOffWithoutWritingAnything) {
+    setenv("DISPLAY", display_.c_str(), 1);
+    host::HostOptions options;
+    options.display = host::DisplayMode::Window;
+    options.snapshot = (directory_ / "snapshot.png").string();
+    EXPECT_EQ(host::RunMachine(options, &CloseTheWindow), 0);
+    EXPECT_FALSE(fs::exists(directory_ / "snapshot.png"));
+    unsetenv("DISPLAY");
+}
+
+TEST(Window, AskedForWithNoDisplayItIsAnErrorBeforeTheMachineStarts) {
+    const char* before = std::getenv("DISPLAY");
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    host::HostOptions options;
+    options.display = host::DisplayMode::Window;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::RunMachine(options, [] { FAIL() << "the machine started"; }), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("--display window"), std::string::npos);
+    if (saved) {
+        setenv("DISPLAY", saved->c_str(), 1);
+    }
+}
+
+}  // namespace
