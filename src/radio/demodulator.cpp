@@ -395,8 +395,8 @@ void Demodulator::State::decide(uint64_t m) {
         // The sync window looking into the sync confirms it, and the squelch that it is a tone;
         // the short window places the edge where it crosses halfway between the last pixel and
         // the sync tone, so that the edge does not move with that pixel's level.
-        const double before = m >= beside ? pixelHz(m - beside) : kBlackHz;
-        if (edgeHz < (before + kSyncHz) / 2 - kHysteresisHz && aheadHz < kSyncThresholdHz &&
+        const auto before = [&] { return m >= beside ? pixelHz(m - beside) : kBlackHz; };
+        if (aheadHz < kSyncThresholdHz && edgeHz < (before() + kSyncHz) / 2 - kHysteresisHz &&
             window(ahead, syncLength).clean >= kSyncCoherence) {
             sync = true;
             verified = false;
