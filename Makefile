@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all build asan demo test bench format format-check clean
+.PHONY: all build asan demo test bench bench-live format format-check clean
 
 all: build
 
@@ -23,7 +23,12 @@ test: build asan format-check
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	./$(BUILD)/sstv_bench
+	./$(BUILD)/sstv_bench --benchmark_filter=-Live
+
+# The real-time clock over 10 s each: CPU while the demo is received, tick rate and lateness.
+# With DISPLAY set the demo is also received in a window.
+bench-live: build
+	./$(BUILD)/sstv_bench --benchmark_filter='Live|DisableEnable|SignalMask'
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -74,7 +74,7 @@ std::string startVideo() {
     }
     const std::string driver = SDL_GetCurrentVideoDriver();
     if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         return "the desktop cannot be reached";
     }
     return {};
@@ -129,7 +129,7 @@ WindowDisplay::WindowDisplay() {
         if (window_ != nullptr) {
             SDL_DestroyWindow(window_);
         }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         throw DisplayError("--display window: cannot open a window (" + why + ")");
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -143,7 +143,7 @@ WindowDisplay::~WindowDisplay() {
     }
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
 }
 
 void WindowDisplay::service() {
@@ -281,7 +281,7 @@ std::unique_ptr<Display> openWindow() {
 bool displayReachable() {
     const bool reachable = startVideo().empty();
     if (reachable) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
     }
     return reachable;
 }

@@ -96,6 +96,10 @@ std::optional<int> WaitFor(pid_t pid, std::chrono::milliseconds limit) {
     return std::nullopt;
 }
 
+// A bare X server has no session bus beside it; without an address libdbus (which SDL loads)
+// tries to launch one, and leaks on the way when it cannot.
+constexpr const char* kNoSessionBus = "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent";
+
 // An X server of the test's own; Xvfb picks a free display number and tells it.
 class XServer : public testing::Test {
 protected:
@@ -250,7 +254,7 @@ int PictureRowsDrawn(const testing_support::PngImage& image) {
 
 TEST_F(XServer, TheWindowShowsTheBannerTakesKeysAndShowsThePictureBeingReceived) {
     const pid_t sstv = Spawn({SSTV_BINARY, "--input", "demo", "--display", "window"},
-                             {"DISPLAY=" + display_}, directory_);
+                             {"DISPLAY=" + display_, kNoSessionBus}, directory_);
     ASSERT_GT(sstv, 0);
     const std::string window = WaitForWindow();
     ASSERT_FALSE(window.empty()) << "no window";
@@ -301,6 +305,7 @@ void CloseTheWindow() {
 
 TEST_F(XServer, ClosingTheWindowSwitchesTheMachineOffWithoutWritingAnything) {
     setenv("DISPLAY", display_.c_str(), 1);
+    putenv(const_cast<char*>(kNoSessionBus));
     host::HostOptions options;
     options.display = host::DisplayMode::Window;
     options.snapshot = (directory_ / "snapshot.png").string();

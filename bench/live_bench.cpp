@@ -1,0 +1,156 @@
+// The real-time clock at work, each figure over 10 s of real time: the CPU that receiving the
+// demo costs (headless, and in a window when a display is reachable), and the capture-rate ticks
+// themselves: their rate against 1,193,181.6 / 524 Hz and how late each ran after its scheduled
+// time (median and 99th percentile). Run with `make bench-live`.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "host/display.h"
+#include "host/key_script.h"
+#include "host/options.h"
+#include "host/realtime_clock.h"
+#include "host/run_machine.h"
+#include "platform/console.h"
+#include "platform/interrupts.h"
+#include "platform/machine.h"
+#include "platform/ports.h"
+#include "radio/demodulator_lines.h"
+#include "support/receiver_run.h"
+#include "ui/main_program.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kSeconds = 10.0;
+constexpr uint16_t kCaptureDivisor = 524;
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](timeval t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void ReceiveTheDemo(benchmark::State& state, host::DisplayMode display) {
+    if (display == host::DisplayMode::Window && !host::displayReachable()) {
+        state.SkipWithError("no display reachable (set DISPLAY, e.g. to an Xvfb server)");
+        return;
+    }
+    testing_support::ReceiverRun run(testing_support::Configuration{});
+    host::HostOptions options;
+    options.time = host::TimeMode::Real;
+    options.display = display;
+    options.input = "demo";
+    options.keys = "{Enter} @" + std::to_string(kSeconds) + " q";
+    options.directory = run.directory().string();
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const double cpuBefore = CpuSeconds();
+        const Clock::time_point start = Clock::now();
+        host::RunMachine(options, &MainProgram);
+        wall = std::chrono::duration<double>(Clock::now() - start).count();
+        cpu = CpuSeconds() - cpuBefore;
+        state.SetIterationTime(wall);
+    }
+    state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / wall;
+    state.counters["ticks_per_second"] = static_cast<double>(pc::timerInterruptsDelivered()) / wall;
+}
+
+void BM_LiveDemoCpuHeadless(benchmark::State& state) {
+    ReceiveTheDemo(state, host::DisplayMode::None);
+}
+BENCHMARK(BM_LiveDemoCpuHeadless)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_LiveDemoCpuWindow(benchmark::State& state) {
+    ReceiveTheDemo(state, host::DisplayMode::Window);
+}
+BENCHMARK(BM_LiveDemoCpuWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The tick probe: each capture-rate tick notes how far machine time had got when it ran.
+host::RealtimeClock* probeClock = nullptr;
+std::vector<pc::MachineTime> lateness;
+pc::MachineTime probeFrom = 0;
+Clock::time_point firstTick;
+Clock::time_point lastTick;
+
+void ProbeTick() {
+    const pc::MachineTime scheduled = pc::machineTime();
+    if (scheduled >= probeFrom && lateness.size() < lateness.capacity()) {
+        lateness.push_back(probeClock->now() - scheduled);  // within capacity: no allocation
+        lastTick = Clock::now();
+        if (lateness.size() == 1) {
+            firstTick = lastTick;
+        }
+    }
+    outportb(kPicCommand, kEndOfInterrupt);
+}
+
+// Polls like the receiver's main loop while the probe takes the ticks.
+void PollWithTheProbe() {
+    disable();
+    outportb(kPitControl, kPitChannel0RateGenerator);
+    outportb(kPitChannel0, kCaptureDivisor & 0xFF);
+    outportb(kPitChannel0, kCaptureDivisor >> 8);
+    probeFrom = pc::nextTimerInterrupt();
+    setvect(kTimerVector, &ProbeTick);
+    enable();
+    const auto end = Clock::now() + std::chrono::duration<double>(kSeconds);
+    while (Clock::now() < end) {
+        kbhit();
+    }
+}
+
+struct NoInput : radio::InputProgress {
+    bool started() const override { return false; }
+    std::optional<pc::MachineTime> endedAt() const override { return std::nullopt; }
+};
+
+double Microseconds(pc::MachineTime cycles) {
+    return pc::secondsFromMachineTime(cycles) * 1e6;
+}
+
+void BM_LiveCaptureTicks(benchmark::State& state) {
+    const double expectedRate = pc::kTimerInputHz / kCaptureDivisor;
+    lateness.clear();
+    lateness.reserve(static_cast<std::size_t>(expectedRate * kSeconds * 1.1));
+    host::KeyFeeder keys({});
+    NoInput input;
+    const std::unique_ptr<host::Display> display = host::openNoDisplay();
+    for (auto _ : state) {
+        host::RealtimeClock clock(keys, input, *display, false);
+        probeClock = &clock;
+        pc::MachineSetup setup;
+        setup.clock = &clock;
+        pc::powerOn(setup);
+        clock.start();
+        PollWithTheProbe();
+        clock.stop();
+        pc::powerOff();
+        probeClock = nullptr;
+        state.SetIterationTime(std::chrono::duration<double>(lastTick - firstTick).count());
+    }
+    if (lateness.size() < 2) {
+        state.SkipWithError("no ticks");
+        return;
+    }
+    const double seconds = std::chrono::duration<double>(lastTick - firstTick).count();
+    const double rate = static_cast<double>(lateness.size() - 1) / seconds;
+    std::vector<pc::MachineTime> sorted = lateness;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["ticks_per_second"] = rate;
+    state.counters["rate_error_percent"] = 100.0 * (rate - expectedRate) / expectedRate;
+    state.counters["late_median_us"] = Microseconds(sorted[sorted.size() / 2]);
+    state.counters["late_p99_us"] = Microseconds(sorted[sorted.size() * 99 / 100]);
+    state.counters["late_max_us"] = Microseconds(sorted.back());
+}
+BENCHMARK(BM_LiveCaptureTicks)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
