@@ -20,7 +20,7 @@ constexpr long kLongestIdleNanos = 10000000;  // 10 ms
 // Shared with the signal handler; written only while the signal cannot come. One clock runs
 // at a time.
 timespec origin{};
-volatile sig_atomic_t running = 0;
+volatile sig_atomic_t handlerArmed = 0;
 struct sigaction previousAction {};
 
 double nanosSinceOrigin() {
@@ -47,7 +47,7 @@ timespec hostTimeOf(pc::MachineTime t) {
 // Async-signal-safe: the ticks touch only the machine's own state, never the heap or a lock.
 void onTimerSignal(int) {
     const int savedErrno = errno;
-    if (running != 0) {
+    if (handlerArmed != 0) {
         pc::runTimerInterruptsUpTo(machineNow());
     }
     errno = savedErrno;
@@ -92,9 +92,8 @@ void RealtimeClock::start() {
         sigaction(timerSignal(), &previousAction, nullptr);
         throw std::runtime_error("sstv: cannot create the machine's timer");
     }
-    timerCreated_ = true;
     running_ = true;
-    running = 1;
+    handlerArmed = 1;
     timerProgrammed();
     setTimerSignalBlocked(false);
 }
@@ -104,10 +103,9 @@ void RealtimeClock::stop() {
         return;
     }
     setTimerSignalBlocked(true);
-    running = 0;
+    handlerArmed = 0;
     running_ = false;
     timer_delete(timer_);
-    timerCreated_ = false;
     // A signal still pending from the timer goes nowhere.
     sigset_t set;
     sigemptyset(&set);
@@ -124,7 +122,7 @@ pc::MachineTime RealtimeClock::now() {
 
 // Arms the timer for the next interrupt's scheduled time and the programmed period after it.
 void RealtimeClock::timerProgrammed() {
-    if (!timerCreated_) {
+    if (!running_) {
         return;
     }
     const double periodNanos = static_cast<double>(pc::timerPeriod()) *

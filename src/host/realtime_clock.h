@@ -45,7 +45,6 @@ private:
     ScriptedRunEnd end_;
     bool running_ = false;
     timer_t timer_{};
-    bool timerCreated_ = false;
 };
 
 }  // namespace host

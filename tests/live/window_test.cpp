@@ -50,8 +50,9 @@ bool Installed(const std::string& program) {
 }
 
 // A process started with its own environment additions and working directory.
+// Descriptors without close-on-exec are inherited.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            const fs::path& directory, int keepFd = -1) {
+            const fs::path& directory) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         env.emplace_back(*e);
@@ -72,7 +73,6 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     if (!directory.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     }
-    (void)keepFd;  // inherited: it has no close-on-exec flag
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
         pid = -1;
@@ -112,7 +112,7 @@ protected:
         ASSERT_EQ(pipe(fds), 0);
         xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
                        "-nolisten", "tcp", "-noreset"},
-                      {}, {}, fds[1]);
+                      {}, {});
         close(fds[1]);
         ASSERT_GT(xvfb_, 0);
         std::string number;
