@@ -16,9 +16,12 @@ struct RgbPicture {
 
     RgbPicture() = default;
     RgbPicture(int w, int h);
-    uint8_t* pixel(int x, int y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-    const uint8_t* pixel(int x, int y) const {
-        return &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    uint8_t* pixel(int x, int y) { return &rgb[index(x, y)]; }
+    const uint8_t* pixel(int x, int y) const { return &rgb[index(x, y)]; }
+
+private:
+    size_t index(int x, int y) const {
+        return (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
     }
 };
 

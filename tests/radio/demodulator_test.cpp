@@ -37,8 +37,8 @@ TEST_P(DemodulatorRoundTrip, CapturesThePictureWithinItsBand) {
     EXPECT_NEAR(static_cast<double>(r.received.lastStartTick),
                 static_cast<double>(r.reference.lastStartTick), 1.0);
     // Every sent line fills the same buffer at the same time as with an ideal demodulator.
-    for (int line = 0; line < tx.sentLines(); ++line) {
-        const size_t middle = tx.samplesPerLine() / 2;
+    for (size_t line = 0; line < static_cast<size_t>(tx.sentLines()); ++line) {
+        const auto middle = static_cast<size_t>(tx.samplesPerLine() / 2);
         const auto got = static_cast<double>(r.received.storedAt[line][middle]);
         const auto want = static_cast<double>(r.reference.storedAt[line][middle]);
         ASSERT_NEAR(got, want, 2.0) << "line " << line << " slipped";

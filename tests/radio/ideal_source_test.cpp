@@ -33,14 +33,15 @@ TEST_P(IdealSourceCapture, StartsOnceAndStoresTheSentLevels) {
     EXPECT_EQ(r.finalLine, e.sentLines);
 
     int checked = 0;
-    for (int line = 0; line < e.sentLines; ++line) {
-        for (int pos = 0; pos <= e.samplesPerLine; ++pos) {
+    for (size_t line = 0; line < e.sentLines; ++line) {
+        for (size_t pos = 0; pos <= e.samplesPerLine; ++pos) {
             const uint64_t tick = r.storedAt[line][pos];
             ASSERT_NE(tick, testing::kNeverStored) << "line " << line << " pos " << pos;
             const SendTime u = SendTimeFromMachineTime(tick * kCaptureTickCycles) - source.leadIn();
             // Sent line `line` is on the air while its buffer fills.
-            ASSERT_GE(u, tx.syncBegin(line)) << "line " << line << " pos " << pos;
-            ASSERT_LT(u, line + 1 < e.sentLines ? tx.syncBegin(line + 1) : tx.duration());
+            ASSERT_GE(u, tx.syncBegin(static_cast<int>(line))) << "line " << line << " pos " << pos;
+            ASSERT_LT(u, line + 1 < e.sentLines ? tx.syncBegin(static_cast<int>(line) + 1)
+                                                : tx.duration());
             ASSERT_EQ(r.lines[line][pos], tx.outputsAt(u).level);
             checked += tx.segmentAt(u).sync ? 0 : 1;
         }

@@ -52,17 +52,17 @@ TEST(LevelsForMode, SizesAndChannelsPerMode) {
         const RgbPicture pic = DrawTestPicture(e.samplesPerLine, e.pictureLines);
         const std::vector<uint8_t> levels = LevelsForMode(pic, mode);
         ASSERT_EQ(levels.size(), static_cast<size_t>(e.sentLines) * e.samplesPerLine);
-        const int barLine = e.pictureLines * 3 / 8;
-        const int yellowX = e.samplesPerLine * 3 / 16;
+        const size_t barLine = e.pictureLines * 3u / 8;
+        const size_t yellowX = e.samplesPerLine * 3u / 16;
         if (e.colour) {
             // Red, green, blue scans of a yellow pixel.
-            const size_t first = static_cast<size_t>(barLine) * 3 * e.samplesPerLine + yellowX;
+            const size_t first = barLine * 3 * e.samplesPerLine + yellowX;
             EXPECT_EQ(levels[first], 15);
             EXPECT_EQ(levels[first + e.samplesPerLine], 15);
             EXPECT_EQ(levels[first + 2 * e.samplesPerLine], 0);
         } else {
             // Luminance of yellow: 0.886 × 15 rounds to 13.
-            EXPECT_EQ(levels[static_cast<size_t>(barLine) * e.samplesPerLine + yellowX], 13);
+            EXPECT_EQ(levels[barLine * e.samplesPerLine + yellowX], 13);
         }
         for (const uint8_t v : levels) {
             ASSERT_LE(v, 15);
