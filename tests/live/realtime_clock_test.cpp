@@ -36,6 +36,7 @@ constexpr uint16_t kStormDivisor = 24;  // 20 us: a storm of signals
 // after the one before.
 uint64_t probes = 0;
 uint64_t misplaced = 0;
+pc::MachineTime firstProbe = 0;
 pc::MachineTime lastProbe = 0;
 uint16_t probeDivisor = 0;
 pc::MachineTime probeFrom = 0;
@@ -48,7 +49,9 @@ void ProbeTick() {
         outportb(kPicCommand, kEndOfInterrupt);
         return;
     }
-    if (probes > 0 && t - lastProbe != probeDivisor) {
+    if (probes == 0) {
+        firstProbe = t;
+    } else if (t - lastProbe != probeDivisor) {
         ++misplaced;
     }
     lastProbe = t;
@@ -86,6 +89,7 @@ host::HostOptions RealTimeOptions(const std::string& keys) {
 }
 
 volatile unsigned spinSink = 0;
+pc::MachineTime stormEnd = 0;
 
 // Holds ticks off for a moment and lets them through again, over and over, so that signals land
 // in the middle of enable()'s delivery of the held ones.
@@ -101,17 +105,21 @@ void HoldAndDeliver() {
         enable();
         spin = spin * 1103515245u + 12345u;
     }
+    // Every tick due by now comes, however late the host is with it.
+    stormEnd = pc::machineTime();
+    const Clock::time_point waitStart = Clock::now();
+    while (lastProbe + kStormDivisor <= stormEnd && SecondsSince(waitStart) < 5) {
+        host::sleepFor(std::chrono::milliseconds(1));
+    }
     halt(0);
 }
 
 TEST(RealTime, EveryTickIsDeliveredOnceInOrderWhileTheProgramHoldsThemOff) {
-    const Clock::time_point start = Clock::now();
     ASSERT_EQ(host::RunMachine(RealTimeOptions(""), &HoldAndDeliver), 0);
-    const double seconds = SecondsSince(start);
+    EXPECT_EQ(firstProbe, probeFrom);
     EXPECT_EQ(misplaced, 0u) << "ticks lost, repeated or out of order";
-    // Ticks are replayed when the host is late, so nearly all that fell due were delivered.
-    const double due = seconds * pc::kTimerInputHz / kStormDivisor;
-    EXPECT_GT(static_cast<double>(probes), 0.8 * due);
+    EXPECT_GT(lastProbe + kStormDivisor, stormEnd) << "ticks that fell due never came";
+    EXPECT_GT(probes, 10000u) << "a storm of ticks";
     EXPECT_EQ(foreignTicks.load(), 0);
 }
 
