@@ -28,20 +28,6 @@ constexpr Uint64 kBellFlashMilliseconds = 120;
 constexpr Uint8 kBellFlashAlpha = 96;
 constexpr int kMaxScreenshots = 9999;
 
-void type(const ScriptedKey& key) {
-    switch (key.kind) {
-        case ScriptedKey::Kind::Plain:
-            pc::pushKey(key.code);
-            break;
-        case ScriptedKey::Kind::Extended:
-            pc::pushExtendedKey(key.code);
-            break;
-        case ScriptedKey::Kind::CtrlBreak:
-            pc::pushCtrlBreak();
-            break;
-    }
-}
-
 // The first free name of the form sstv-screen-NNNN.png in the current directory.
 std::filesystem::path freeScreenshotName() {
     for (int n = 1; n <= kMaxScreenshots; ++n) {
@@ -183,7 +169,7 @@ void WindowDisplay::handle(const SDL_Event& event) {
                 saveScreenshot();
             } else if (const auto key =
                            pcKeyOfKeyPress(event.key.keysym.sym, event.key.keysym.mod)) {
-                type(*key);
+                TypeKey(*key);
             }
             break;
         case SDL_TEXTINPUT:

@@ -130,6 +130,20 @@ std::vector<KeyGroup> ParseKeyScript(const std::string& script) {
     return groups;
 }
 
+void TypeKey(const ScriptedKey& key) {
+    switch (key.kind) {
+        case Kind::Plain:
+            pc::pushKey(key.code);
+            break;
+        case Kind::Extended:
+            pc::pushExtendedKey(key.code);
+            break;
+        case Kind::CtrlBreak:
+            pc::pushCtrlBreak();
+            break;
+    }
+}
+
 bool KeyFeeder::waitsForInputEnd() const {
     return !usedUp() && groups_[next_].gate == KeyGroup::Gate::AtInputEnd;
 }
@@ -148,17 +162,7 @@ void KeyFeeder::release(pc::MachineTime now, std::optional<pc::MachineTime> inpu
             return;
         }
         for (const ScriptedKey& key : group.keys) {
-            switch (key.kind) {
-                case Kind::Plain:
-                    pc::pushKey(key.code);
-                    break;
-                case Kind::Extended:
-                    pc::pushExtendedKey(key.code);
-                    break;
-                case Kind::CtrlBreak:
-                    pc::pushCtrlBreak();
-                    break;
-            }
+            TypeKey(key);
         }
         ++next_;
     }

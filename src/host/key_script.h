@@ -32,6 +32,9 @@ public:
 // Parses the script; a bad token throws KeyScriptError naming it.
 std::vector<KeyGroup> ParseKeyScript(const std::string& script);
 
+// Puts the key into the keyboard buffer, as the keyboard would.
+void TypeKey(const ScriptedKey& key);
+
 // Delay after the end of the input before the keys behind @end become available.
 constexpr double kInputEndKeyDelaySeconds = 0.5;
 
