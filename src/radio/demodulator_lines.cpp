@@ -34,11 +34,14 @@ std::optional<pc::MachineTime> DemodulatorLines::endedAt() const {
     if (!started_) {
         return std::nullopt;
     }
-    const std::optional<pc::MachineTime> end = source_.endTime();
-    if (!end) {
+    // Asked at every wait of the program; an end once known stays.
+    if (!end_) {
+        end_ = source_.endTime();
+    }
+    if (!end_) {
         return std::nullopt;
     }
-    return origin_ + *end;
+    return origin_ + *end_;
 }
 
 }  // namespace radio

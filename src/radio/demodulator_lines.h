@@ -35,6 +35,7 @@ private:
     pc::MachineTime cachedTime_ = 0;
     bool cacheValid_ = false;
     DemodulatorOutputs cached_{};
+    mutable std::optional<pc::MachineTime> end_;  // source time
 };
 
 }  // namespace radio

@@ -1,8 +1,10 @@
 #include "radio/line_script.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "radio/input_error.h"
@@ -38,8 +40,12 @@ private:
     std::size_t current_ = 0;
 };
 
+constexpr bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
 // A field that is a whole number within [low, high], or nothing.
-bool parseField(const std::string& field, uint64_t low, uint64_t high, uint64_t& value) {
+bool parseField(std::string_view field, uint64_t low, uint64_t high, uint64_t& value) {
     if (field.empty() || field.size() > 18) {
         return false;
     }
@@ -59,14 +65,26 @@ std::unique_ptr<SignalSource> ParseLineScript(const std::string& text, const std
     constexpr uint64_t kMaxCount = uint64_t{1} << 40;
     std::vector<Run> runs;
     uint64_t ticks = 0;
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
+    // Scripts of whole pictures run to hundreds of thousands of lines: split them by hand.
+    std::string_view rest = text;
+    for (int number = 1; !rest.empty(); ++number) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
         line = line.substr(0, line.find('#'));
-        std::istringstream fields(line);
-        std::vector<std::string> words;
-        for (std::string w; fields >> w;) {
-            words.push_back(w);
+        std::vector<std::string_view> words;
+        for (std::size_t i = 0; i < line.size();) {
+            while (i < line.size() && IsBlank(line[i])) {
+                ++i;
+            }
+            std::size_t j = i;
+            while (j < line.size() && !IsBlank(line[j])) {
+                ++j;
+            }
+            if (j > i) {
+                words.push_back(line.substr(i, j - i));
+            }
+            i = j;
         }
         if (words.empty()) {
             continue;
