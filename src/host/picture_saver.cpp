@@ -62,6 +62,8 @@ void PictureSaver::observe() {
     if (!video.mode().graphics) {
         return;
     }
+    screenWidth_ = video.mode().width;
+    screenHeight_ = video.mode().height;
     const ReceiverView view = CurrentReceiverView();
     const int row = view.displayRow;
     const bool started = row < lastDisplayRow_;
@@ -80,7 +82,8 @@ void PictureSaver::observe() {
     } else if (started) {
         keepRows(0, row);
     }
-    if (drawn_) {
+    if (drawn_ && video.changes() != lastChanges_) {
+        lastChanges_ = video.changes();
         // Key P recolours the picture on the screen; keep the light it shows now.
         picture_.palette.resize(video.mode().colours);
         for (int n = 0; n < video.mode().colours && n < kColourNumbers; ++n) {
@@ -103,8 +106,7 @@ void PictureSaver::save() {
     for (int n = 2; std::filesystem::exists(file); ++n) {
         file = directory_ / (stem + "_" + std::to_string(n) + ".png");
     }
-    const pc::VideoMode& screen = pc::video().mode();
-    if (writePalettedPng(file, ScaledToFourByThree(picture_, screen.width, screen.height))) {
+    if (writePalettedPng(file, ScaledToFourByThree(picture_, screenWidth_, screenHeight_))) {
         saved_.push_back(file);
     } else if (!warned_) {
         warned_ = true;

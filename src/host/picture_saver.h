@@ -30,6 +30,9 @@ private:
     int lastDisplayRow_ = 0;
     bool drawn_ = false;
     int mode_ = 0;
+    int screenWidth_ = 0;  // of the graphics screen the picture is on
+    int screenHeight_ = 0;
+    uint64_t lastChanges_ = 0;
     std::vector<std::filesystem::path> saved_;
     bool warned_ = false;
 };

@@ -13,6 +13,7 @@
 #include "config/graph_mode_table.h"
 #include "host/display.h"
 #include "host/key_script.h"
+#include "host/picture_saver.h"
 #include "host/private_configuration.h"
 #include "host/realtime_clock.h"
 #include "host/run_stopped.h"
@@ -23,46 +24,35 @@
 #include "platform/graphics.h"
 #include "platform/machine.h"
 #include "radio/demodulator_lines.h"
-#include "radio/ideal_source.h"
 #include "radio/input_error.h"
-#include "radio/line_script.h"
-#include "radio/test_picture.h"
+#include "radio/open_source.h"
 
 namespace host {
 namespace {
 
-constexpr double kDemoRepeatSeconds = 10.0;
 constexpr const char* kDemoKeys = "{Enter} @end q";
 
-std::unique_ptr<radio::SignalSource> openDemo(const std::string& input, TimeMode time) {
-    int mode = 0;
-    if (input != "demo") {
-        const std::string key = input.substr(5);
-        const auto* found =
-            std::find(kModeKeys.begin(), kModeKeys.end(), key.size() == 1 ? key[0] : '?');
-        if (input.rfind("demo:", 0) != 0 || found == kModeKeys.end()) {
-            throw radio::InputError("--input: expected demo:L, M, H, C, K or X, not '" + input +
-                                    "'");
-        }
-        mode = static_cast<int>(found - kModeKeys.begin());
-    }
-    radio::IdealSourceOptions demo;
-    if (time == TimeMode::Real) {
-        demo.repeatEverySeconds = kDemoRepeatSeconds;
-    }
-    return std::make_unique<radio::IdealSource>(radio::TestPictureTransmission(mode), demo);
+radio::OpenedInput openInput(const HostOptions& options) {
+    radio::SourceOptions source;
+    source.realTime = options.time == TimeMode::Real;
+    source.pcmRate = static_cast<int>(options.rate);
+    return radio::OpenSource(options.input, source);
 }
 
-std::unique_ptr<radio::SignalSource> openInput(const HostOptions& options) {
-    const std::string& input = options.input;
-    if (input.rfind("lines:", 0) == 0) {
-        return radio::LoadLineScript(input.substr(6));
+// Keeps the received pictures at every wait of the program, before the display's own service.
+class SavingDisplay : public Display {
+public:
+    SavingDisplay(Display& display, PictureSaver& saver) : display_(display), saver_(saver) {}
+    void service() override {
+        saver_.observe();
+        display_.service();
     }
-    if (input.rfind("demo", 0) == 0) {
-        return openDemo(input, options.time);
-    }
-    throw radio::InputError("--input: unknown source '" + input + "'");
-}
+    bool interactive() const override { return display_.interactive(); }
+
+private:
+    Display& display_;
+    PictureSaver& saver_;
+};
 
 // A window when asked for, or by default in real time when a desktop is there; virtual time runs
 // are scripted and show nothing unless asked.
@@ -111,32 +101,49 @@ private:
 int RunMachine(const HostOptions& options, Program program) {
     // Before any library starts a thread, so that each thread it starts has it blocked.
     blockTimerSignalInThisThread();
-    std::unique_ptr<radio::SignalSource> source;
+    radio::OpenedInput input;
     std::vector<KeyGroup> keyGroups;
-    std::unique_ptr<Display> display;
+    std::unique_ptr<Display> shownOn;
     try {
         keyGroups = ParseKeyScript(options.keys);
-        source = openInput(options);
-        display = openDisplay(options);
+        input = openInput(options);
+        shownOn = openDisplay(options);
     } catch (const std::runtime_error& error) {
         return reportUsageError(error.what());
     }
 
+    // The demodulator box on the serial port, or a real port's modem lines.
+    std::optional<radio::DemodulatorLines> demodulator;
+    pc::ModemLines* lines = input.serial.get();
+    const radio::InputProgress* progress = input.serial.get();
+    if (input.source) {
+        demodulator.emplace(*input.source);
+        lines = &*demodulator;
+        progress = &*demodulator;
+    }
+    std::optional<PictureSaver> saver;
+    std::optional<SavingDisplay> savingDisplay;
+    Display* display = shownOn.get();
+    if (!options.saveDirectory.empty()) {
+        saver.emplace(options.saveDirectory);
+        savingDisplay.emplace(*shownOn, *saver);
+        display = &*savingDisplay;
+    }
+
     const StopSignals stopSignals;
-    radio::DemodulatorLines demodulator(*source);
     KeyFeeder keys(std::move(keyGroups));
     const bool endWhenScriptDone = !display->interactive();
-    VirtualClock virtualClock(keys, demodulator, endWhenScriptDone);
+    VirtualClock virtualClock(keys, *progress, endWhenScriptDone);
     HostedVirtualClock hostedClock(virtualClock, *display);
     std::optional<RealtimeClock> realtimeClock;
     if (options.time == TimeMode::Real) {
-        realtimeClock.emplace(keys, demodulator, *display, endWhenScriptDone);
+        realtimeClock.emplace(keys, *progress, *display, endWhenScriptDone);
     }
 
     pc::MachineSetup setup;
     setup.clock = realtimeClock ? static_cast<pc::MachineClock*>(&*realtimeClock) : &hostedClock;
-    setup.com1 = &demodulator;
-    setup.com2 = &demodulator;
+    setup.com1 = lines;
+    setup.com2 = lines;
     setup.currentDirectory = options.directory.empty() ? "." : options.directory;
     setup.parameters = options.programParameters;
     setup.heapKb = options.heapKb;
@@ -163,6 +170,9 @@ int RunMachine(const HostOptions& options, Program program) {
     }
     if (realtimeClock) {
         realtimeClock->stop();
+    }
+    if (saver && !switchedOff) {
+        saver->finish();
     }
     if (!options.snapshot.empty() && !switchedOff) {
         const SnapshotStatus status = writeSnapshot(options.snapshot);

@@ -1,6 +1,13 @@
 #include "host/picture_saver.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/png_file.h"
+#include "support/receiver_run.h"
 
 namespace {
 
@@ -41,6 +48,69 @@ TEST(PictureSaverScaling, NearestRowsKeepTheirOrder) {
     // 5 rows 2.4 times as high: 0 0 0 1 1 (1) 2 2 ...
     const std::vector<uint8_t> expected = {0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0};
     EXPECT_EQ(scaled.pixels, expected);
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::PngImage;
+
+// A white picture of mode L sent with line syncs only; key R starts it.
+std::string WhitePicture() {
+    std::string script;
+    for (int line = 0; line < 128; ++line) {
+        script += "3 1 0 0\n7 0 0 0\n129 0 0 15\n";
+    }
+    return script;
+}
+
+std::vector<std::filesystem::path> SavedFiles(const std::filesystem::path& directory) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(PictureSaver, SavesAtTheNextStartAtAModeChangeAndNotForAnEmptyPicture) {
+    testing_support::ReceiverRun run(testing_support::Configuration{});
+    const auto saveDirectory = run.directory() / "saved";
+    std::filesystem::create_directories(saveDirectory);
+    // Picture 1 from R; R at 5 s begins picture 2 (saving 1); C at 12 s sets up again (saving 2);
+    // nothing is drawn in mode C, so the end saves nothing more.
+    ASSERT_EQ(run.Run(run.LineInput(WhitePicture()), "{Enter} r @5 r @12 c @end q",
+                      saveDirectory.string()),
+              0);
+    const auto files = SavedFiles(saveDirectory);
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& file : files) {
+        EXPECT_TRUE(testing::Matches(testing::MatchesRegex(
+            "[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}_L(_2)?\\.png"))(
+            file.filename().string()))
+            << file;
+        const PngImage png = testing_support::ReadPng(file);
+        EXPECT_EQ(png.width, 479u);
+        EXPECT_EQ(png.height, 479u);
+        EXPECT_EQ(png.at(0, 0), 15) << "the picture's first column";
+        EXPECT_EQ(png.palette.size(), 16u);
+    }
+}
+
+TEST(PictureSaver, TheEndOfTheRunSavesThePictureScaledToFourByThree) {
+    testing_support::ReceiverRun run(testing_support::Configuration{1, 4, 0, "", 1});
+    const auto saveDirectory = run.directory() / "saved";
+    std::filesystem::create_directories(saveDirectory);
+    ASSERT_EQ(run.Run(run.LineInput(WhitePicture()), "{Enter} r @end q", saveDirectory.string()),
+              0);
+    const auto files = SavedFiles(saveDirectory);
+    ASSERT_EQ(files.size(), 1u);
+    const PngImage png = testing_support::ReadPng(files[0]);
+    EXPECT_EQ(png.width, 478u);
+    EXPECT_EQ(png.height, 478u) << "199 rows of a 640 x 200 screen shown at 4:3";
+    EXPECT_EQ(png.palette.size(), 2u);
+    EXPECT_EQ(png.at(0, 0), 1);
 }
 
 }  // namespace

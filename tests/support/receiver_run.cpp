@@ -52,7 +52,8 @@ ReceiverRun::~ReceiverRun() {
     std::filesystem::remove_all(directory_);
 }
 
-int ReceiverRun::Run(const std::string& input, const std::string& keys) {
+int ReceiverRun::Run(const std::string& input, const std::string& keys,
+                     const std::string& saveDirectory) {
     host::HostOptions options;
     options.time = host::TimeMode::Virtual;
     options.display = host::DisplayMode::None;
@@ -60,6 +61,7 @@ int ReceiverRun::Run(const std::string& input, const std::string& keys) {
     options.keys = keys;
     options.directory = directory_.string();
     options.snapshot = snapshot_.string();
+    options.saveDirectory = saveDirectory;
     return host::RunMachine(options, &MainProgram);
 }
 

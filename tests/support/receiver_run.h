@@ -26,8 +26,10 @@ public:
     explicit ReceiverRun(const Configuration& config);
     ~ReceiverRun();
 
-    // Runs the receiver on the input with the key script; returns the exit code.
-    int Run(const std::string& input, const std::string& keys);
+    // Runs the receiver on the input with the key script; returns the exit code. With a save
+    // directory, received pictures are kept there (--save).
+    int Run(const std::string& input, const std::string& keys,
+            const std::string& saveDirectory = "");
     // Writes a line script into the directory; returns the --input form for it.
     std::string LineInput(const std::string& script);
     PngImage Snapshot() const { return ReadPng(snapshot_); }
