@@ -1,0 +1,106 @@
+// Encode a picture, send it through a channel, and receive it with `sstv decode`: the whole
+// receiver behind the software demodulator.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "host/decode_command.h"
+#include "radio/round_trip.h"
+#include "radio/wav_writer.h"
+#include "support/png_file.h"
+#include "ui/main_program.h"
+
+namespace {
+
+constexpr int kModeM = 1;
+constexpr double kRate = 11025;
+
+class DecodeRoundTrip : public testing::Test {
+protected:
+    void SetUp() override {
+        directory_ =
+            std::filesystem::temp_directory_path() / ("sstv-roundtrip-" + std::to_string(getpid()));
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    testing_support::PngImage Decode(const std::string& input) {
+        const std::string png = (directory_ / "out.png").string();
+        const char* argv[] = {input.c_str(), png.c_str(), "--mode", "M"};
+        EXPECT_EQ(host::RunDecodeCommand(4, argv, &MainProgram), 0);
+        return testing_support::ReadPng(png);
+    }
+
+    // What the receiver shows for an ideal demodulator: the transmission's outputs at every
+    // capture tick, as a line script.
+    testing_support::PngImage DecodeIdeal(const radio::Transmission& tx) {
+        std::ofstream script(directory_ / "ideal.lines");
+        const double end = radio::testing::kLeadInSeconds +
+                           static_cast<double>(tx.duration()) / radio::kSendUnitsPerSecond + 0.1;
+        for (uint64_t tick = 0; pc::secondsFromMachineTime(tick * radio::kCaptureTickCycles) < end;
+             ++tick) {
+            const double sent = pc::secondsFromMachineTime(tick * radio::kCaptureTickCycles) -
+                                radio::testing::kLeadInSeconds;
+            const radio::DemodulatorOutputs out =
+                sent < 0
+                    ? radio::DemodulatorOutputs{}
+                    : tx.outputsAt(static_cast<radio::SendTime>(sent * radio::kSendUnitsPerSecond));
+            script << "1 " << int{out.sync} << ' ' << int{out.start} << ' ' << int{out.level}
+                   << '\n';
+        }
+        script.close();
+        return Decode("lines:" + (directory_ / "ideal.lines").string());
+    }
+
+    testing_support::PngImage DecodeRecording(const radio::Transmission& tx,
+                                              const radio::testing::Channel& channel) {
+        const std::string wav = (directory_ / "in.wav").string();
+        radio::WriteWav16(wav, radio::testing::Receive(tx, kRate, channel),
+                          static_cast<int>(kRate));
+        return Decode(wav);
+    }
+
+    std::filesystem::path directory_;
+};
+
+// Mean absolute difference in colour numbers (levels: VGA in a black-and-white mode).
+double MeanDifference(const testing_support::PngImage& a, const testing_support::PngImage& b) {
+    if (a.width != 479 || a.height != 479 || b.width != a.width || b.height != a.height) {
+        ADD_FAILURE() << "picture sizes";
+        return 99;
+    }
+    double sum = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        sum += std::abs(a.pixels[i] - b.pixels[i]);
+    }
+    return sum / static_cast<double>(a.pixels.size());
+}
+
+TEST_F(DecodeRoundTrip, RecordingsGiveThePictureAnIdealDemodulatorWouldWithinABand) {
+    const radio::Transmission tx = radio::testing::SmoothTransmission(kModeM, 128);
+    const testing_support::PngImage ideal = DecodeIdeal(tx);
+    const double clean = MeanDifference(DecodeRecording(tx, {}), ideal);
+    EXPECT_LE(clean, 0.3) << "a clean recording is almost what an ideal demodulator gives";
+    struct Case {
+        const char* name;
+        radio::testing::Channel channel;
+        double low;  // noise can only make it worse than clean
+        double high;
+    };
+    const Case cases[] = {
+        {"20 dB SNR", {20, 0, 0, 2}, clean, 0.6},
+        {"10 dB SNR", {10, 0, 0, 3}, 0.2, 1.5},
+        {"100 Hz off tune", {200, 100, 0, 4}, 0.0, 0.3},
+        {"0.5 % fast", {200, 0, 0.005, 5}, 0.0, 0.4},
+    };
+    for (const Case& c : cases) {
+        const double error = MeanDifference(DecodeRecording(tx, c.channel), ideal);
+        EXPECT_GT(error, c.low) << c.name;
+        EXPECT_LE(error, c.high) << c.name;
+    }
+}
+
+}  // namespace
