@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "../tests/radio/round_trip.h"
 #include "radio/demodulator.h"
 #include "radio/encoder.h"
+#include "radio/round_trip.h"
 #include "radio/test_picture.h"
 
 namespace {

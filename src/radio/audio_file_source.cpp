@@ -116,7 +116,7 @@ std::unique_ptr<AudioInput> OpenSoundFile(const std::string& path) {
 
 std::unique_ptr<SignalSource> OpenAudioFileSource(const std::string& path, bool realTime) {
     DemodulatedSourceOptions options;
-    options.pacing = realTime ? Pacing::ReadAhead : Pacing::OnDemand;
+    options.pacing = realTime ? Pacing::ReadAhead : Pacing::Pipelined;
     return std::make_unique<DemodulatedSource>(OpenSoundFile(path), options);
 }
 

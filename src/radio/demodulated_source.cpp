@@ -29,6 +29,7 @@ uint64_t PowerOfTwoAbove(double samples) {
 double RingSeconds(Pacing pacing) {
     switch (pacing) {
         case Pacing::ReadAhead:
+        case Pacing::Pipelined:
             return kReadAheadSeconds;
         case Pacing::Live:
             return kLiveBufferSeconds;
@@ -102,7 +103,7 @@ void DemodulatedSource::runReader() {
     host::blockTimerSignalInThisThread();
     const uint64_t room = ring_.size() - 2 * kBlock;
     while (!stop_.load(std::memory_order_relaxed)) {
-        if (options_.pacing == Pacing::ReadAhead &&
+        if (options_.pacing != Pacing::Live &&
             written_.load(std::memory_order_relaxed) >
                 wanted_.load(std::memory_order_relaxed) + room - kBlock) {
             // Far enough ahead: what comes next would overwrite what outputsAt may still read.
@@ -121,6 +122,13 @@ DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
         while (!ended_.load(std::memory_order_relaxed) &&
                written_.load(std::memory_order_relaxed) <= n) {
             produce();
+        }
+    } else if (options_.pacing == Pacing::Pipelined) {
+        // Told first what is wanted, the reader never waits for room while this waits for it.
+        wanted_.store(n, std::memory_order_relaxed);
+        while (!ended_.load(std::memory_order_acquire) &&
+               written_.load(std::memory_order_acquire) <= n) {
+            std::this_thread::yield();
         }
     }
     const uint64_t w = written_.load(std::memory_order_acquire);

@@ -19,6 +19,9 @@ enum class Pacing {
     // A thread reads and demodulates ahead of outputsAt, which only reads a ring and so may run
     // in the timer signal's handler: a file in real time.
     ReadAhead,
+    // As ReadAhead, but outputsAt waits for the thread where it has not got so far: a file in
+    // virtual time, demodulated on another core while the receiver runs.
+    Pipelined,
     // A thread takes the audio as it comes; outputsAt reads it a jitter buffer behind the newest
     // sample: a pipe or a sound card.
     Live,

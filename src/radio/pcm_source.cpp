@@ -142,7 +142,7 @@ std::unique_ptr<SignalSource> OpenPcmSource(const std::string& path, int sampleR
     }
     DemodulatedSourceOptions options;
     options.jitterSeconds = jitterSeconds;
-    options.pacing = live ? Pacing::Live : realTime ? Pacing::ReadAhead : Pacing::OnDemand;
+    options.pacing = live ? Pacing::Live : realTime ? Pacing::ReadAhead : Pacing::Pipelined;
     return std::make_unique<DemodulatedSource>(std::move(input), options);
 }
 

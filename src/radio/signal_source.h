@@ -20,7 +20,8 @@ public:
     virtual ~SignalSource() = default;
     // The outputs at source time t. Calls come with non-decreasing t.
     virtual DemodulatorOutputs outputsAt(pc::MachineTime t) = 0;
-    // The source time at which the input ends, once known; nullopt while it goes on.
+    // The source time at which the input ends, once known (it does not change after); nullopt
+    // while it goes on.
     virtual std::optional<pc::MachineTime> endTime() const = 0;
     // A live source can only keep pace with real time.
     virtual bool isLive() const { return false; }
