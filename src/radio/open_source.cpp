@@ -10,6 +10,7 @@
 #include "radio/input_error.h"
 #include "radio/line_script.h"
 #include "radio/pcm_source.h"
+#include "radio/sound_card_input.h"
 #include "radio/test_picture.h"
 #include "radio/transmission_audio.h"
 
@@ -73,8 +74,12 @@ OpenedInput OpenSource(const std::string& spec, const SourceOptions& options) {
         RequireRealTime(spec, options);
         opened.serial = std::make_unique<SerialModemLines>(OpenTerminalDevice(*device), *device);
     } else if (spec == "audio" || spec.rfind("audio:", 0) == 0) {
-        throw InputError("--input " + spec + ": sound card capture is not built yet; record with " +
-                         "arecord and use pcm:- instead");
+        RequireRealTime(spec, options);
+        DemodulatedSourceOptions live;
+        live.pacing = Pacing::Live;
+        live.jitterSeconds = options.jitterSeconds;
+        opened.source = std::make_unique<DemodulatedSource>(
+            OpenSoundCard(spec == "audio" ? std::string() : spec.substr(6)), live);
     } else {
         throw InputError("--input: unknown source '" + spec + "'");
     }
