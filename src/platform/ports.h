@@ -41,6 +41,12 @@ constexpr uint16_t kCom1ModemControl = kCom1Base + kModemControlOffset;  // 0x3F
 constexpr uint16_t kCom2ModemControl = kCom2Base + kModemControlOffset;  // 0x2FC
 constexpr uint16_t kModemStatusFromControl = kModemStatusOffset - kModemControlOffset;
 
+// Modem-status register: the four input lines.
+constexpr uint8_t kModemStatusCts = 0x10;
+constexpr uint8_t kModemStatusDsr = 0x20;
+constexpr uint8_t kModemStatusRi = 0x40;
+constexpr uint8_t kModemStatusDcd = 0x80;
+
 constexpr uint8_t kModemControlAllOff = 0x00;
 constexpr uint8_t kModemControlRts = 0x02;
 

@@ -3,14 +3,6 @@
 #include "platform/ports.h"
 
 namespace radio {
-namespace {
-
-constexpr uint8_t kCts = 0x10;
-constexpr uint8_t kDsr = 0x20;
-constexpr uint8_t kRi = 0x40;
-constexpr uint8_t kDcd = 0x80;
-
-}  // namespace
 
 uint8_t DemodulatorLines::status(uint8_t modemControl, pc::MachineTime t) {
     if (!started_) {
@@ -26,8 +18,9 @@ uint8_t DemodulatorLines::status(uint8_t modemControl, pc::MachineTime t) {
     if ((modemControl & kModemControlRts) != 0) {
         return static_cast<uint8_t>((cached_.level & 0x0F) << 4);
     }
-    return static_cast<uint8_t>((cached_.sync != 0 ? 0 : kCts) | (cached_.start != 0 ? 0 : kDsr) |
-                                kRi | kDcd);
+    return static_cast<uint8_t>((cached_.sync != 0 ? 0 : kModemStatusCts) |
+                                (cached_.start != 0 ? 0 : kModemStatusDsr) | kModemStatusRi |
+                                kModemStatusDcd);
 }
 
 std::optional<pc::MachineTime> DemodulatorLines::endedAt() const {

@@ -13,11 +13,6 @@
 namespace radio {
 namespace {
 
-constexpr uint8_t kCts = 0x10;
-constexpr uint8_t kDsr = 0x20;
-constexpr uint8_t kRi = 0x40;
-constexpr uint8_t kDcd = 0x80;
-
 class TerminalDevice : public ModemLineDevice {
 public:
     explicit TerminalDevice(int fd) : fd_(fd) {}
@@ -63,9 +58,10 @@ uint8_t SerialModemLines::status(uint8_t /*modemControl*/, pc::MachineTime /*t*/
     started_ = true;
     int lines = 0;
     if (device_->getLines(lines)) {
-        lastStatus_ = static_cast<uint8_t>(
-            ((lines & TIOCM_CTS) != 0 ? kCts : 0) | ((lines & TIOCM_DSR) != 0 ? kDsr : 0) |
-            ((lines & TIOCM_RNG) != 0 ? kRi : 0) | ((lines & TIOCM_CAR) != 0 ? kDcd : 0));
+        lastStatus_ = static_cast<uint8_t>(((lines & TIOCM_CTS) != 0 ? kModemStatusCts : 0) |
+                                           ((lines & TIOCM_DSR) != 0 ? kModemStatusDsr : 0) |
+                                           ((lines & TIOCM_RNG) != 0 ? kModemStatusRi : 0) |
+                                           ((lines & TIOCM_CAR) != 0 ? kModemStatusDcd : 0));
     }
     return lastStatus_;
 }
