@@ -23,7 +23,8 @@ protected:
                 ("sstv-card-" + std::to_string(getpid()) + ".raw");
         // A 1000 Hz tone at the rate the input asks for.
         for (int i = 0; i < 22050; ++i) {
-            tone_.push_back(static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000.0 * i / 22050.0)));
+            tone_.push_back(
+                static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000.0 * i / 22050.0)));
         }
         std::ofstream(file_, std::ios::binary)
             .write(reinterpret_cast<const char*>(tone_.data()),
