@@ -3,22 +3,29 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all build asan demo test bench bench-live format format-check clean
+.PHONY: all configure build build-tests asan demo test bench bench-live format format-check clean
 
 all: build
 
-build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# What the tests need, without the benchmarks.
+build-tests: configure
+	cmake --build $(BUILD) -j $(JOBS) --target sstv sstv_tests
 
 asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSSTV_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target sstv sstv_tests
 
-demo: build
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target sstv
 	cd $(BUILD) && ./sstv --input demo
 
-test: build asan format-check
+test: build-tests asan format-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
