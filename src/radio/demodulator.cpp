@@ -33,7 +33,7 @@ constexpr double kLagSeconds = 0.0006;
 // Averaging windows of the lagged products: edges are placed with the short one; levels come
 // from the short one at a good SNR and from the long one below kLongLevelBelowDb.
 constexpr double kShortWindowSeconds = 0.0006;
-constexpr double kLongWindowSeconds = 0.0012;
+constexpr double kLongWindowSeconds = 0.0015;
 constexpr double kLongLevelBelowDb = 25;
 constexpr double kSyncWindowSeconds = 0.0025;
 
@@ -266,6 +266,8 @@ struct Demodulator::State {
     double snrPerChannelSnr;  // from the channel's signal-to-noise ratio to that in 3 kHz
     int lag;
     int shortLength, longLength, syncLength, toneLength;
+    // Decisions this far after a sync ends are the first whose level window holds no sync tone.
+    int shortClear, longClear;
     int lookahead;  // decisions lag the newest analysed sample by this much
     int startHold;
     int lineSyncMin, lineSyncMax;
@@ -285,9 +287,20 @@ struct Demodulator::State {
     // Decisions.
     bool sync = false, start = false, verified = false;
     uint64_t syncOnAt = 0;
+    uint64_t syncOffAt = 0;
     double offsetHz = 0;
     double snrDb = kInitialSnrDb;
-    uint8_t decided = 0;
+    // The outputs for the input samples from decision m - 1 to decision m, made at m: levels
+    // interpolated between the two, a sync edge where the short window crossed its threshold.
+    // Decisions come at 5 to 8 kHz, and a line that starts a sample late is a column off.
+    std::vector<uint8_t> pending;
+    // The middle of each of those samples' periods (a reader holds an output until the next), as
+    // a fraction of the step from m - 1 to m.
+    std::vector<float> subPosition;
+    size_t nextPending = 0;
+    float lastLevel = 0;
+    bool lastSync = false, lastStart = false;
+    float crossing = 0;  // of a sync edge decided at m, as a fraction of the step from m - 1
 };
 
 Demodulator::State::State(double sampleRate)
@@ -311,6 +324,8 @@ Demodulator::State::State(double sampleRate)
       syncHz(ringSize, static_cast<float>(kCentreHz)),
       longSums(ringSize, {1.0f, 0.0f}) {
     hzPerRadian = rate / (2 * std::numbers::pi * lag);
+    shortClear = static_cast<int>(std::ceil(shortLength / 2 + lag / 2.0));
+    longClear = static_cast<int>(std::ceil(longLength / 2 + lag / 2.0));
     snrPerChannelSnr = channel.noiseBandwidth() * sampleRate / 3000.0;
     // A decision at m looks at the sync window beside m + syncLength / 2 and at the short window
     // beyond m + shortLength, and, 10 ms into a start tone, at the tone to its 29th millisecond.
@@ -318,8 +333,14 @@ Demodulator::State::State(double sampleRate)
     lookahead = std::max({toneEndAfterHold, syncLength, 2 * shortLength}) + 1;
     // Output for input sample n: the decision on the internal sample made lookahead samples
     // after it; that sample stands for the middle of its lag, filtered.
-    delay = static_cast<size_t>(std::lround((lookahead + lag / 2.0) * decimation + channel.delay() +
-                                            (decimation - 1) / 2.0));
+    // ... and the input samples output with decision m stand for the step to m from m - 1.
+    const double exact = (lookahead + lag / 2.0 + 1) * decimation + channel.delay();
+    delay = static_cast<size_t>(std::lround(exact));
+    const double residual = static_cast<double>(delay) - exact;
+    pending.assign(static_cast<size_t>(decimation), 0);
+    for (int k = 0; k < decimation; ++k) {
+        subPosition.push_back(static_cast<float>((k + 0.5 - residual) / decimation));
+    }
 }
 
 void Demodulator::State::analyse(Complex in) {
@@ -401,11 +422,20 @@ void Demodulator::State::decide(uint64_t m) {
             sync = true;
             verified = false;
             syncOnAt = m;
+            const double threshold = (before() + kSyncHz) / 2;
+            const double previous = corrected(shortHz, m - 1);
+            crossing = static_cast<float>(
+                std::clamp((previous - threshold) / (previous - edgeHz), 0.0, 1.0));
         }
     } else if (edgeHz > (pixelHz(m + beside) + kSyncHz) / 2 + kHysteresisHz &&
                aheadHz > kSyncThresholdHz) {
         sync = false;
         start = false;
+        syncOffAt = m;
+        const double threshold = (pixelHz(m + beside) + kSyncHz) / 2;
+        const double previous = corrected(shortHz, m - 1);
+        crossing =
+            static_cast<float>(std::clamp((threshold - previous) / (edgeHz - previous), 0.0, 1.0));
         // A line sync, of about its proper length and a clean tone, measures SNR and offset.
         const uint64_t length = m - syncOnAt;
         const uint64_t middle = syncOnAt + length / 2;
@@ -437,15 +467,46 @@ void Demodulator::State::decide(uint64_t m) {
             snrDb = 10 * std::log10(c / (1 - c) * snrPerChannelSnr);
         }
     }
+    // Just after a sync the level comes from the first window clear of it, so that the line's
+    // first pixels are not pulled towards the sync tone.
+    const bool useLong = snrDb < kLongLevelBelowDb;
+    uint64_t at = m;
+    if (!sync) {
+        const uint64_t clear = syncOffAt + static_cast<uint64_t>(useLong ? longClear : shortClear);
+        at = std::max(at, clear);
+    }
     const double levelHz =
-        snrDb < kLongLevelBelowDb
-            ? FastAtan2(longSums[m].im, longSums[m].re) * hzPerRadian + kCentreHz - offsetHz
-            : edgeHz;
-    DemodulatorOutputs o;
-    o.sync = sync ? 1 : 0;
-    o.start = start ? 1 : 0;
-    o.level = static_cast<uint8_t>(std::clamp((levelHz - kBlackHz) / kHzPerLevel + 0.5, 0.0, 15.0));
-    decided = PackOutputs(o);
+        useLong ? FastAtan2(longSums[at].im, longSums[at].re) * hzPerRadian + kCentreHz - offsetHz
+                : corrected(shortHz, at);
+    const float level =
+        std::clamp(static_cast<float>((levelHz - kBlackHz) * (1 / kHzPerLevel)), 0.0f, 15.0f);
+    const auto pack = [](bool syncOn, bool startOn, float levelValue) {
+        return PackOutputs({static_cast<uint8_t>(syncOn ? 1 : 0),
+                            static_cast<uint8_t>(startOn ? 1 : 0),
+                            static_cast<uint8_t>(levelValue + 0.5f)});
+    };
+    uint8_t* p = pending.data();
+    const float* u = subPosition.data();
+    const size_t n = pending.size();
+    if (sync != lastSync) {
+        // The sample the edge falls in is sync when most of its period is, and its level is the
+        // mean over the period, which is what a reader at any moment in it is best told.
+        const float halfPeriod = 0.5f / static_cast<float>(n);
+        for (size_t k = 0; k < n; ++k) {
+            const float share =
+                std::clamp((u[k] + halfPeriod - crossing) / (2 * halfPeriod), 0.0f, 1.0f);
+            const bool past = share >= 0.5f;
+            p[k] = pack(past ? sync : lastSync, past ? start : lastStart,
+                        lastLevel + (level - lastLevel) * share);
+        }
+    } else {
+        for (size_t k = 0; k < n; ++k) {
+            p[k] = pack(sync, start, lastLevel + (level - lastLevel) * u[k]);
+        }
+    }
+    lastSync = sync;
+    lastStart = start;
+    lastLevel = level;
 }
 
 Demodulator::Demodulator(double sampleRate) {
@@ -460,12 +521,18 @@ Demodulator::~Demodulator() = default;
 void Demodulator::process(const float* in, size_t count, uint8_t* out) {
     State& s = *state_;
     Complex y;
+    // Kept here rather than in the state, which the stores to out might alias.
+    const uint8_t* pending = s.pending.data();
+    size_t next = s.nextPending;
     for (size_t i = 0; i < count; ++i) {
         if (s.channel.push(in[i], y)) {
             s.analyse(y);
+            next = 0;
         }
-        out[i] = s.decided;
+        // A decision comes every decimation samples, the first after decimation - 1 of them.
+        out[i] = pending[next++];
     }
+    s.nextPending = next;
 }
 
 size_t Demodulator::delaySamples() const {
