@@ -11,13 +11,6 @@
 namespace host {
 namespace {
 
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kSpace = 32;
-constexpr uint8_t kKeyHome = 71;
-constexpr uint8_t kKeyEnd = 79;
-constexpr uint8_t kKeyDelete = 83;
-constexpr uint8_t kKeyF1 = 59;
-
 struct NamedKey {
     const char* name;
     ScriptedKey key;
@@ -29,8 +22,8 @@ const std::array<NamedKey, 14> kNamedKeys = {{
     {"Enter", {Kind::Plain, kKeyEnter}},
     {"Esc", {Kind::Plain, kKeyEscape}},
     {"Backspace", {Kind::Plain, kKeyBackspace}},
-    {"Tab", {Kind::Plain, kTab}},
-    {"Space", {Kind::Plain, kSpace}},
+    {"Tab", {Kind::Plain, kKeyTab}},
+    {"Space", {Kind::Plain, kKeySpace}},
     {"Up", {Kind::Extended, kKeyUp}},
     {"Left", {Kind::Extended, kKeyLeft}},
     {"Right", {Kind::Extended, kKeyRight}},

@@ -34,6 +34,7 @@ void setCtrlBreakCheck(bool on);
 
 constexpr uint8_t kKeyExtended = 0;
 constexpr uint8_t kKeyBackspace = 8;
+constexpr uint8_t kKeyTab = 9;
 constexpr uint8_t kKeyEnter = 13;
 constexpr uint8_t kKeyEscape = 27;
 constexpr uint8_t kKeyLeft = 75;
@@ -42,3 +43,8 @@ constexpr uint8_t kKeyUp = 72;
 constexpr uint8_t kKeyDown = 80;
 constexpr uint8_t kKeyPageUp = 73;
 constexpr uint8_t kKeyPageDown = 81;
+constexpr uint8_t kKeySpace = 32;
+constexpr uint8_t kKeyHome = 71;
+constexpr uint8_t kKeyEnd = 79;
+constexpr uint8_t kKeyDelete = 83;
+constexpr uint8_t kKeyF1 = 59;  // F1 to F10 are 59 to 68

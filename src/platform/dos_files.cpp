@@ -62,42 +62,37 @@ int fileRewrite(DosFile& file, const char* name, uint16_t recordSize) {
     return openFile(file, name, recordSize, O_RDWR | O_CREAT | O_TRUNC);
 }
 
-int fileRead(DosFile& file, void* record) {
+namespace {
+
+// Moves one whole record with read or write, resuming after a signal; failure when the host
+// call ends short of it.
+template <typename Bytes, typename Transfer>
+int transferRecord(DosFile& file, Bytes* bytes, Transfer transfer, int failure) {
     if (file.handle < 0) {
         return kDosFileNotOpen;
     }
-    auto* bytes = static_cast<char*>(record);
     std::size_t done = 0;
     while (done < file.recordSize) {
-        const ssize_t n = read(file.handle, bytes + done, file.recordSize - done);
+        const ssize_t n = transfer(file.handle, bytes + done, file.recordSize - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            return kDosReadPastEnd;
+            return failure;
         }
         done += static_cast<std::size_t>(n);
     }
     return kDosOk;
 }
 
+}  // namespace
+
+int fileRead(DosFile& file, void* record) {
+    return transferRecord(file, static_cast<char*>(record), ::read, kDosReadPastEnd);
+}
+
 int fileWrite(DosFile& file, const void* record) {
-    if (file.handle < 0) {
-        return kDosFileNotOpen;
-    }
-    const auto* bytes = static_cast<const char*>(record);
-    std::size_t done = 0;
-    while (done < file.recordSize) {
-        const ssize_t n = write(file.handle, bytes + done, file.recordSize - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return kDosWriteFault;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return kDosOk;
+    return transferRecord(file, static_cast<const char*>(record), ::write, kDosWriteFault);
 }
 
 int fileClose(DosFile& file) {
