@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "host/picture_names.h"
 #include "host/snapshot.h"
 #include "mode/mode_table.h"
 #include "ui/receiver_view.h"
@@ -13,15 +14,6 @@ namespace host {
 namespace {
 
 constexpr int kColourNumbers = 16;
-
-std::string timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
-    return text;
-}
 
 }  // namespace
 
@@ -44,7 +36,14 @@ pc::ScreenImage ScaledToFourByThree(const pc::ScreenImage& picture, int screenWi
     return scaled;
 }
 
-PictureSaver::PictureSaver(std::filesystem::path directory) : directory_(std::move(directory)) {}
+PictureSaver::PictureSaver(std::filesystem::path directory, PictureNaming naming)
+    : directory_(std::move(directory)), naming_(std::move(naming)) {}
+
+void PictureSaver::noteStart() {
+    startNoted_ = true;
+    startedAt_ = std::time(nullptr);
+    startedInInput_ = naming_.secondsIntoInput ? naming_.secondsIntoInput() : 0;
+}
 
 void PictureSaver::keepRows(int first, int end) {
     const pc::VideoAdapter& video = pc::video();
@@ -55,6 +54,7 @@ void PictureSaver::keepRows(int first, int end) {
         }
     }
     drawn_ = drawn_ || end > first;
+    complete_ = complete_ || (end > first && end >= picture_.height);
 }
 
 void PictureSaver::observe() {
@@ -65,22 +65,29 @@ void PictureSaver::observe() {
     screenWidth_ = video.mode().width;
     screenHeight_ = video.mode().height;
     const ReceiverView view = CurrentReceiverView();
-    const int row = view.displayRow;
-    const bool started = row < lastDisplayRow_;
-    const bool setUpAgain = row > view.rows && lastDisplayRow_ <= view.rows;
-    if ((started || setUpAgain) && drawn_) {
+    const PictureStep step = tracker_.look(view);
+    if ((step.started || step.setUpAgain) && drawn_) {
         save();
+    }
+    if (step.started || step.setUpAgain) {
+        startNoted_ = false;
+        complete_ = false;
+    }
+    if (step.started) {
+        noteStart();
     }
     if (picture_.width != view.columns || picture_.height != view.rows) {
         picture_ = pc::ScreenImage{view.columns, view.rows, {}, {}};
         picture_.pixels.assign(static_cast<std::size_t>(view.columns) * view.rows, 0);
         drawn_ = false;
+        complete_ = false;
     }
-    if (row > lastDisplayRow_ && !setUpAgain) {
-        keepRows(lastDisplayRow_, row);
+    if (step.endNewRow > step.firstNewRow) {
+        if (!startNoted_) {
+            noteStart();
+        }
+        keepRows(step.firstNewRow, step.endNewRow);
         mode_ = view.sstvMode;
-    } else if (started) {
-        keepRows(0, row);
     }
     if (drawn_ && video.changes() != lastChanges_) {
         lastChanges_ = video.changes();
@@ -90,7 +97,6 @@ void PictureSaver::observe() {
             picture_.palette[static_cast<std::size_t>(n)] = video.colourRgb(n);
         }
     }
-    lastDisplayRow_ = row;
 }
 
 void PictureSaver::finish() {
@@ -101,11 +107,13 @@ void PictureSaver::finish() {
 
 void PictureSaver::save() {
     drawn_ = false;
-    const std::string stem = timestamp() + "_" + kModeKeys[static_cast<std::size_t>(mode_)];
-    std::filesystem::path file = directory_ / (stem + ".png");
-    for (int n = 2; std::filesystem::exists(file); ++n) {
-        file = directory_ / (stem + "_" + std::to_string(n) + ".png");
-    }
+    const char modeKey = kModeKeys[static_cast<std::size_t>(mode_)];
+    const std::string name =
+        naming_.inputStem.empty()
+            ? WallClockPictureName(startedAt_, modeKey)
+            : InputTimePictureName(naming_.inputStem, startedInInput_, modeKey);
+    const std::filesystem::path file = FreePictureFile(directory_, name, !complete_);
+    complete_ = false;
     if (writePalettedPng(file, ScaledToFourByThree(picture_, screenWidth_, screenHeight_))) {
         saved_.push_back(file);
     } else if (!warned_) {

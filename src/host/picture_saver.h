@@ -1,17 +1,29 @@
 #pragma once
 // --save DIR: every received picture as a PNG, as the screen showed it, scaled to 4:3 and named
-// by date, time and mode. A picture is saved when the next one starts, when the mode changes,
-// and at the end of the run.
+// by its start and mode (picture_names.h). A picture is saved when the next one starts, when the
+// mode changes, and at the end of the run; one saved before its last line carries "_partial".
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "host/picture_tracker.h"
 #include "platform/video_adapter.h"
 
 namespace host {
 
+struct PictureNaming {
+    // Empty: pictures are named by the wall clock at their start. Otherwise by their start within
+    // the input, with this stem.
+    std::string inputStem;
+    // How far the input has got, for names by the start within the input.
+    std::function<double()> secondsIntoInput;
+};
+
 class PictureSaver {
 public:
-    explicit PictureSaver(std::filesystem::path directory);
+    explicit PictureSaver(std::filesystem::path directory, PictureNaming naming = {});
 
     // At every wait of the program: keeps the rows drawn since the last call and saves the
     // picture when a new one has started or the mode was set up again.
@@ -23,12 +35,18 @@ public:
 
 private:
     void keepRows(int first, int end);
+    void noteStart();
     void save();
 
     std::filesystem::path directory_;
+    PictureNaming naming_;
+    PictureTracker tracker_;
     pc::ScreenImage picture_;  // the picture area as drawn so far
-    int lastDisplayRow_ = 0;
     bool drawn_ = false;
+    bool complete_ = false;  // drawn to its last row
+    bool startNoted_ = false;
+    std::time_t startedAt_ = 0;
+    double startedInInput_ = 0;
     int mode_ = 0;
     int screenWidth_ = 0;  // of the graphics screen the picture is on
     int screenHeight_ = 0;

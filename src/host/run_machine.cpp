@@ -13,6 +13,7 @@
 #include "config/graph_mode_table.h"
 #include "host/display.h"
 #include "host/key_script.h"
+#include "host/picture_names.h"
 #include "host/picture_saver.h"
 #include "host/private_configuration.h"
 #include "host/realtime_clock.h"
@@ -125,7 +126,17 @@ int RunMachine(const HostOptions& options, Program program) {
     std::optional<SavingDisplay> savingDisplay;
     Display* display = shownOn.get();
     if (!options.saveDirectory.empty()) {
-        saver.emplace(options.saveDirectory);
+        PictureNaming naming;
+        if (options.time == TimeMode::Virtual && demodulator) {
+            // Named by their start within the input, so that names sort in order.
+            naming.inputStem = InputStem(options.input);
+            naming.secondsIntoInput = [&demodulator] {
+                const pc::MachineTime now = pc::machineTime();
+                const pc::MachineTime origin = demodulator->origin();
+                return pc::secondsFromMachineTime(now > origin ? now - origin : 0);
+            };
+        }
+        saver.emplace(options.saveDirectory, std::move(naming));
         savingDisplay.emplace(*shownOn, *saver);
         display = &*savingDisplay;
     }

@@ -27,6 +27,8 @@ public:
 
     bool started() const override { return started_; }
     std::optional<pc::MachineTime> endedAt() const override;
+    // Machine time of the first status read (source time 0); 0 before it.
+    pc::MachineTime origin() const { return origin_; }
 
 private:
     SignalSource& source_;

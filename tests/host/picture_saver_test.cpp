@@ -83,13 +83,13 @@ TEST(PictureSaver, SavesAtTheNextStartAtAModeChangeAndNotForAnEmptyPicture) {
     ASSERT_EQ(run.Run(run.LineInput(WhitePicture()), "{Enter} r @5 r @12 c @end q",
                       saveDirectory.string()),
               0);
+    // Neither picture got to its last line; in virtual time they are named by their start
+    // within the input.
     const auto files = SavedFiles(saveDirectory);
     ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].filename(), "input_00-00-00.0_L_partial.png");
+    EXPECT_EQ(files[1].filename(), "input_00-00-04.9_L_partial.png");
     for (const auto& file : files) {
-        EXPECT_TRUE(testing::Matches(testing::MatchesRegex(
-            "[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}_L(_2)?\\.png"))(
-            file.filename().string()))
-            << file;
         const PngImage png = testing_support::ReadPng(file);
         EXPECT_EQ(png.width, 479u);
         EXPECT_EQ(png.height, 479u);
@@ -106,6 +106,7 @@ TEST(PictureSaver, TheEndOfTheRunSavesThePictureScaledToFourByThree) {
               0);
     const auto files = SavedFiles(saveDirectory);
     ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename(), "input_00-00-00.0_L.png") << "received to its last line";
     const PngImage png = testing_support::ReadPng(files[0]);
     EXPECT_EQ(png.width, 478u);
     EXPECT_EQ(png.height, 478u) << "199 rows of a 640 x 200 screen shown at 4:3";
