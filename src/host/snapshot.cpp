@@ -4,12 +4,23 @@
 #include <png.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include "files/whole_file.h"
 
 namespace host {
 namespace {
 
 constexpr int kBitDepth = 8;
+
+// libpng's complaints become the reason we give, instead of lines of its own on standard error.
+void keepError(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp to here; nothing with a destructor is created after setjmp.
 bool writePng(png_structp png, png_infop info, std::FILE* out, const pc::ScreenImage& image,
@@ -33,38 +44,42 @@ bool writePng(png_structp png, png_infop info, std::FILE* out, const pc::ScreenI
 
 }  // namespace
 
-bool writePalettedPng(const std::filesystem::path& file, const pc::ScreenImage& image) {
+bool writePalettedPng(const std::filesystem::path& file, const pc::ScreenImage& image,
+                      std::string* reason) {
     if (image.width <= 0 || image.height <= 0 || image.palette.empty() ||
         image.pixels.size() !=
             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        if (reason != nullptr) {
+            *reason = "no picture to write";
+        }
         return false;
     }
     std::vector<png_color> palette;
     for (const pc::Rgb& light : image.palette) {
         palette.push_back({light.red, light.green, light.blue});
     }
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr) {
-        return false;
+    std::string pngError;
+    const files::WriteFailure failure = files::WriteFileWhole(file, [&](std::FILE* out) {
+        png_structp png =
+            png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, &keepError, &ignoreWarning);
+        png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+        const bool written = info != nullptr && writePng(png, info, out, image, palette);
+        png_destroy_write_struct(&png, &info);
+        return written;
+    });
+    if (failure && reason != nullptr) {
+        *reason = pngError.empty() ? *failure : pngError;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-    bool written = info != nullptr && writePng(png, info, out, image, palette);
-    png_destroy_write_struct(&png, &info);
-    written = std::fclose(out) == 0 && written;
-    if (!written) {
-        std::error_code ignored;
-        std::filesystem::remove(file, ignored);
-    }
-    return written;
+    return !failure;
 }
 
-SnapshotStatus writeSnapshot(const std::filesystem::path& file) {
+SnapshotStatus writeSnapshot(const std::filesystem::path& file, std::string* reason) {
     const std::optional<pc::ScreenImage> screen = pc::video().lastGraphicsScreen();
     if (!screen) {
         return SnapshotStatus::NoGraphicsScreen;
     }
-    return writePalettedPng(file, *screen) ? SnapshotStatus::Written : SnapshotStatus::WriteFailed;
+    return writePalettedPng(file, *screen, reason) ? SnapshotStatus::Written
+                                                   : SnapshotStatus::WriteFailed;
 }
 
 std::string snapshotWarning(SnapshotStatus status, const std::filesystem::path& file) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/same_file.h"
+#include "files/whole_file.h"
 #include "mode/mode_table.h"
 #include "radio/encoder.h"
 #include "radio/input_error.h"
@@ -82,6 +84,12 @@ EncodeArguments Parse(int argc, char** argv) {
 int RunEncodeCommand(int argc, char** argv) {
     try {
         const EncodeArguments args = Parse(argc, argv);
+        if (files::SameFile(args.input, args.output)) {
+            throw InputError(args.output + ": is the input picture itself; name another output");
+        }
+        if (const files::WriteFailure place = files::CheckOutputPlace(args.output)) {
+            throw InputError(args.output + ": cannot be written (" + *place + ")");
+        }
         const RgbPicture picture = ReadPicturePng(args.input);
         const Transmission transmission(args.mode, LevelsForMode(picture, args.mode));
         WriteWav16(args.output, Modulate(transmission, args.rate), args.rate);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "radio/test_picture.h"
+#include "support/file_size_limit.h"
 
 namespace radio {
 namespace {
@@ -128,6 +129,44 @@ TEST_F(EncodeCommand, BadInputGivesOneLineAndExitCodeTwo) {
         EXPECT_TRUE(err.starts_with("sstv encode: ")) << err;
     }
     EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(EncodeCommand, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
+    const std::string in = WritePng("in.png", PNG_FORMAT_RGB, 16, 16);
+    const auto size = fs::file_size(in);
+    fs::create_hard_link(in, Path("hard.png"));
+    fs::create_symlink("in.png", Path("soft.png"));
+    for (const std::string& out : {in, Path("hard.png"), Path("soft.png"), Path("./in.png")}) {
+        const auto [code, err] = Run({in, out, "--mode", "L"});
+        EXPECT_EQ(code, 2) << out;
+        EXPECT_NE(err.find("is the input picture itself"), std::string::npos) << err;
+        EXPECT_EQ(fs::file_size(in), size) << out;
+    }
+}
+
+TEST_F(EncodeCommand, ADiskThatFillsUpLeavesNoTruncatedWav) {
+    const std::string in = WritePng("in.png", PNG_FORMAT_RGB, 16, 16);
+    std::pair<int, std::string> result;
+    {
+        const testing_support::FileSizeLimit full(64 * 1024);
+        result = Run({in, Path("out.wav"), "--mode", "L"});
+    }
+    EXPECT_EQ(result.first, 2);
+    EXPECT_NE(result.second.find("cannot write"), std::string::npos) << result.second;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+        << "only the input is left";
+}
+
+TEST_F(EncodeCommand, AnOutputPlaceThatCannotTakeAFileIsRefusedBeforeEncoding) {
+    const std::string in = WritePng("in.png", PNG_FORMAT_RGB, 16, 16);
+    fs::create_directory(Path("taken.wav"));
+    for (const std::string& out :
+         {Path("taken.wav"), Path("in.png/out.wav"), Path(std::string(256, 'w'))}) {
+        const auto [code, err] = Run({in, out, "--mode", "L"});
+        EXPECT_EQ(code, 2) << out;
+        EXPECT_NE(err.find(": cannot be written ("), std::string::npos) << err;
+    }
+    EXPECT_TRUE(fs::is_directory(Path("taken.wav")));
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+#include "files/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace files {
+namespace {
+
+constexpr int kNameAttempts = 100;
+constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
+
+std::atomic<unsigned> temporaries{0};
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+std::filesystem::path DirectoryOf(const std::filesystem::path& target) {
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+struct Temporary {
+    int fd = -1;
+    std::filesystem::path path;
+};
+
+// A new file in the directory, under a short name of its own: a target's name may already be as
+// long as a name can be.
+Temporary CreateIn(const std::filesystem::path& directory, int& error) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::filesystem::path candidate =
+            directory / (".sstv-" + std::to_string(::getpid()) + "-" +
+                         std::to_string(temporaries.fetch_add(1)) + ".tmp");
+        const int fd =
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        if (fd >= 0) {
+            return {fd, candidate};
+        }
+        if (errno != EEXIST) {
+            error = errno;
+            return {};
+        }
+    }
+    error = EEXIST;
+    return {};
+}
+
+// Where the data goes: the file a symlink names, so that the link stays a link.
+std::filesystem::path Resolved(const std::filesystem::path& target) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(target, error)) {
+        const std::filesystem::path real = std::filesystem::canonical(target, error);
+        if (!error) {
+            return real;
+        }
+    }
+    return target;
+}
+
+// Devices and pipes (/dev/null, /dev/stdout) take the data as it comes; nothing is left behind
+// there that could look complete.
+bool WrittenInPlace(const std::filesystem::path& target) {
+    struct stat st {};
+    return ::stat(target.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
+// Runs write() on the stream and closes it: the reason of the first failure, if any. A file is
+// synced, so that it is complete on the disk before it takes the target's name.
+WriteFailure WriteAndClose(std::FILE* out, const std::function<bool(std::FILE*)>& write,
+                           bool sync) {
+    bool written = write(out);
+    int error = written || !std::ferror(out) ? 0 : errno;
+    if (written && std::fflush(out) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (written && sync && ::fsync(::fileno(out)) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        return error != 0 ? Reason(error) : "the data could not be written";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+WriteFailure CheckOutputPlace(const std::filesystem::path& target) {
+    if (target.empty() || !target.has_filename()) {
+        return "no file name";
+    }
+    if (target.filename().native().size() > NAME_MAX) {
+        return Reason(ENAMETOOLONG);
+    }
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            return Reason(EISDIR);
+        }
+        if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+            return ::access(target.c_str(), W_OK) == 0 ? WriteFailure() : Reason(errno);
+        }
+    } else if (errno != ENOENT) {
+        return Reason(errno);
+    }
+    int error = 0;
+    const Temporary probe = CreateIn(DirectoryOf(Resolved(target)), error);
+    if (probe.fd < 0) {
+        return Reason(error);
+    }
+    ::close(probe.fd);
+    ::unlink(probe.path.c_str());
+    return std::nullopt;
+}
+
+WriteFailure WriteFileWhole(const std::filesystem::path& given,
+                            const std::function<bool(std::FILE*)>& write) {
+    if (WrittenInPlace(given)) {
+        std::FILE* out = std::fopen(given.c_str(), "wb");
+        return out == nullptr ? Reason(errno) : WriteAndClose(out, write, false);
+    }
+    const std::filesystem::path target = Resolved(given);
+    int error = 0;
+    const Temporary temporary = CreateIn(DirectoryOf(target), error);
+    if (temporary.fd < 0) {
+        return Reason(error);
+    }
+    WriteFailure failure;
+    if (std::FILE* out = ::fdopen(temporary.fd, "wb")) {
+        failure = WriteAndClose(out, write, true);
+    } else {
+        failure = Reason(errno);
+        ::close(temporary.fd);
+    }
+    if (!failure && ::rename(temporary.path.c_str(), target.c_str()) != 0) {
+        failure = Reason(errno);
+    }
+    if (failure) {
+        ::unlink(temporary.path.c_str());
+    }
+    return failure;
+}
+
+}  // namespace files

@@ -1,0 +1,26 @@
+#pragma once
+// Output files that appear whole or not at all: written under a temporary name in the target's
+// directory and renamed over the target only once every byte has reached the disk, so that a
+// full disk or a failed write never leaves a valid-looking truncated file behind.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace files {
+
+// Why a file was not written, in a few words ("No space left on device"); empty when it was.
+using WriteFailure = std::optional<std::string>;
+
+// Hands write() a stream open on a new temporary file beside target; when write() returns true
+// and the data is flushed and synced, renames it to target. Otherwise the temporary file is
+// removed, target is left as it was, and the reason is returned.
+WriteFailure WriteFileWhole(const std::filesystem::path& target,
+                            const std::function<bool(std::FILE*)>& write);
+
+// Whether a file could be written at target, checked before any work is done: its directory
+// exists and takes new files, and target is not a directory. Empty when it can; else the reason.
+WriteFailure CheckOutputPlace(const std::filesystem::path& target);
+
+}  // namespace files
