@@ -5,10 +5,10 @@
 
 #include "host/decode_command.h"
 #include "host/display.h"
+#include "host/encode_command.h"
 #include "host/options.h"
 #include "host/run_machine.h"
 #include "host/signals.h"
-#include "radio/encode_command.h"
 #include "ui/main_program.h"
 
 namespace {
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     // First, before any library can start a thread.
     host::blockTimerSignalInThisThread();
     if (argc >= 2 && std::strcmp(argv[1], "encode") == 0) {
-        return radio::RunEncodeCommand(argc - 2, argv + 2);
+        return host::RunEncodeCommand(argc - 2, argv + 2);
     }
     if (argc >= 2 && std::strcmp(argv[1], "decode") == 0) {
         return host::RunDecodeCommand(argc - 2, argv + 2, &MainProgram);
@@ -47,15 +47,9 @@ int main(int argc, char** argv) {
     try {
         options = host::ParseOptions(argc, argv);
     } catch (const host::OptionsError& error) {
-        std::fprintf(stderr, "sstv: %s\n", error.what());
-        return host::kUsageExitCode;
+        return host::ReportUsageError("sstv", error.what());
     }
-    if (options.help) {
-        std::fputs(host::UsageText().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::puts("sstv 2.2");
+    if (host::AnswerHelpOrVersion({options.help, options.version, {}}, host::UsageText())) {
         return 0;
     }
     if (demoWithoutDisplay(options, argc, argv)) {

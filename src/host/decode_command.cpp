@@ -1,10 +1,10 @@
 #include "host/decode_command.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string>
 
+#include "host/arguments.h"
 #include "host/private_configuration.h"
 #include "host/snapshot.h"
 #include "mode/mode_table.h"
@@ -14,13 +14,23 @@ namespace host {
 namespace {
 
 constexpr int kFailureExitCode = 1;
-constexpr const char* kUsage = "usage: sstv decode IN OUT.png [--mode L|M|H|C|K|X]";
+constexpr const char* kForm = "sstv decode";
+constexpr const char* kUsage =
+    "usage: sstv decode IN OUT.png [--mode L|M|H|C|K|X]\n"
+    "\n"
+    "IN is a sound file, pcm:FILE or lines:FILE.\n"
+    "  --mode K            the SSTV mode to receive in (default L)\n"
+    "  -h, --help          this text\n"
+    "  -V, --version       the program's version\n";
 constexpr const char* kInputForms[] = {"wav:", "pcm:", "lines:", "demo"};
 
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "sstv decode: %s\n%s\n", message.c_str(), kUsage);
-    return kUsageExitCode;
-}
+struct DecodeOptions {
+    int mode = 0;
+};
+
+constexpr Option<DecodeOptions> kDecodeOptions[] = {
+    {"--mode", kTakesValue, [](DecodeOptions& o, const OptionValue& v) { o.mode = v.mode(); }},
+};
 
 // A plain file name is a sound file; the --input forms are taken as they are.
 std::string inputForm(const std::string& in) {
@@ -54,26 +64,17 @@ bool pictureArea(pc::ScreenImage& area) {
 }  // namespace
 
 int RunDecodeCommand(int argc, const char* const* argv, Program program) {
-    std::vector<std::string> files;
-    char modeKey = 'L';
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--mode" || arg.rfind("--mode=", 0) == 0) {
-            const std::string value =
-                arg == "--mode" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(7);
-            const char key = value.size() == 1 ? static_cast<char>(std::toupper(value[0])) : '?';
-            if (std::find(kModeKeys.begin(), kModeKeys.end(), key) == kModeKeys.end()) {
-                return usageError("--mode: expected L, M, H, C, K or X, not '" + value + "'");
-            }
-            modeKey = key;
-        } else if (arg.rfind("--", 0) == 0) {
-            return usageError("unknown option '" + arg + "'");
-        } else {
-            files.push_back(arg);
-        }
+    DecodeOptions decodeOptions;
+    CommandLine line;
+    if (const std::optional<int> done =
+            ReadCommandLine(kForm, kUsage, std::span(argv, static_cast<std::size_t>(argc)),
+                            kDecodeOptions, decodeOptions, line)) {
+        return *done;
     }
+    const std::vector<std::string>& files = line.operands;
     if (files.size() != 2) {
-        return usageError("expected an input and an output file");
+        return ReportUsageError(kForm,
+                                "expected an input and an output file (see sstv decode --help)");
     }
 
     std::optional<PrivateConfiguration> configuration;
@@ -88,7 +89,8 @@ int RunDecodeCommand(int argc, const char* const* argv, Program program) {
     options.display = DisplayMode::None;
     options.input = inputForm(files[0]);
     options.directory = configuration->directory().string();
-    options.keys = std::string("{Enter} ") + static_cast<char>(std::tolower(modeKey)) + " @end q";
+    const char modeKey = kModeKeys[static_cast<std::size_t>(decodeOptions.mode)];
+    options.keys = std::string("{Enter} ") + static_cast<char>(modeKey - 'A' + 'a') + " @end q";
     const int exitCode = RunMachine(options, program);
     if (exitCode != 0) {
         return exitCode;

@@ -1,116 +1,43 @@
 #include "host/options.h"
 
-#include <filesystem>
-#include <functional>
-#include <map>
-
 #include "platform/machine.h"
 
 namespace host {
 namespace {
 
-uint32_t parseWhole(const std::string& option, const std::string& value, uint32_t low,
-                    uint32_t high) {
-    const bool digits = !value.empty() && value.size() <= 9 &&
-                        value.find_first_not_of("0123456789") == std::string::npos;
-    const unsigned long number = digits ? std::stoul(value) : 0;
-    if (!digits || number < low || number > high) {
-        throw OptionsError(option + ": expected a whole number from " + std::to_string(low) +
-                           " to " + std::to_string(high) + ", not '" + value + "'");
-    }
-    return static_cast<uint32_t>(number);
-}
+using Value = OptionValue;
 
-void requireDirectory(const std::string& option, const std::string& value) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(value, error)) {
-        throw OptionsError(option + ": '" + value + "' is not a directory");
-    }
-}
-
-using Setter =
-    std::function<void(HostOptions&, const std::string& option, const std::string& value)>;
-
-const std::map<std::string, Setter>& valueOptions() {
-    static const std::map<std::string, Setter> options = {
-        {"--input", [](HostOptions& o, const std::string&, const std::string& v) { o.input = v; }},
-        {"--time",
-         [](HostOptions& o, const std::string& name, const std::string& v) {
-             if (v != "real" && v != "virtual") {
-                 throw OptionsError(name + ": expected real or virtual, not '" + v + "'");
-             }
-             o.time = v == "real" ? TimeMode::Real : TimeMode::Virtual;
-         }},
-        {"--display",
-         [](HostOptions& o, const std::string& name, const std::string& v) {
-             if (v != "window" && v != "none") {
-                 throw OptionsError(name + ": expected window or none, not '" + v + "'");
-             }
-             o.display = v == "window" ? DisplayMode::Window : DisplayMode::None;
-         }},
-        {"--keys", [](HostOptions& o, const std::string&, const std::string& v) { o.keys = v; }},
-        {"--snapshot",
-         [](HostOptions& o, const std::string& name, const std::string& v) {
-             const std::filesystem::path parent = std::filesystem::path(v).parent_path();
-             if (v.empty() || (!parent.empty() && !std::filesystem::is_directory(parent))) {
-                 throw OptionsError(name + ": cannot write '" + v + "'");
-             }
-             o.snapshot = v;
-         }},
-        {"--save",
-         [](HostOptions& o, const std::string& name, const std::string& v) {
-             requireDirectory(name, v);
-             o.saveDirectory = v;
-         }},
-        {"--dir",
-         [](HostOptions& o, const std::string& name, const std::string& v) {
-             requireDirectory(name, v);
-             o.directory = v;
-         }},
-        {"--heap-kb",
-         [](HostOptions& o, const std::string& name, const std::string& v) {
-             o.heapKb = parseWhole(name, v, 1, pc::kMaxHeapKb);
-         }},
-        {"--rate", [](HostOptions& o, const std::string& name,
-                      const std::string& v) { o.rate = parseWhole(name, v, 8000, 48000); }},
-    };
-    return options;
-}
+constexpr Option<HostOptions> kHostOptions[] = {
+    {"--input", kTakesValue, [](HostOptions& o, const Value& v) { o.input = v.text; }},
+    {"--time", kTakesValue,
+     [](HostOptions& o, const Value& v) {
+         o.time = v.oneOf({"real", "virtual"}) == 0 ? TimeMode::Real : TimeMode::Virtual;
+     }},
+    {"--display", kTakesValue,
+     [](HostOptions& o, const Value& v) {
+         o.display = v.oneOf({"window", "none"}) == 0 ? DisplayMode::Window : DisplayMode::None;
+     }},
+    {"--keys", kTakesValue, [](HostOptions& o, const Value& v) { o.keys = v.text; }},
+    {"--snapshot", kTakesValue,
+     [](HostOptions& o, const Value& v) { o.snapshot = v.outputFile(); }},
+    {"--save", kTakesValue,
+     [](HostOptions& o, const Value& v) { o.saveDirectory = v.directory(); }},
+    {"--dir", kTakesValue, [](HostOptions& o, const Value& v) { o.directory = v.directory(); }},
+    {"--heap-kb", kTakesValue,
+     [](HostOptions& o, const Value& v) { o.heapKb = v.whole(1, pc::kMaxHeapKb); }},
+    {"--rate", kTakesValue,
+     [](HostOptions& o, const Value& v) { o.rate = static_cast<uint32_t>(v.sampleRate()); }},
+};
 
 }  // namespace
 
 HostOptions ParseOptions(int argc, const char* const* argv, int first) {
     HostOptions options;
-    for (int i = first; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--", 0) != 0) {
-            options.programParameters.push_back(arg);
-            continue;
-        }
-        if (arg == "--help") {
-            options.help = true;
-            continue;
-        }
-        if (arg == "--version") {
-            options.version = true;
-            continue;
-        }
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        const auto setter = valueOptions().find(name);
-        if (setter == valueOptions().end()) {
-            throw OptionsError("unknown option '" + name + "' (see --help)");
-        }
-        std::string value;
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            throw OptionsError(name + ": a value is missing");
-        }
-        setter->second(options, name, value);
-    }
+    const std::span<const char* const> args(argv + first, static_cast<std::size_t>(argc - first));
+    const CommandLine line = ParseArguments(args, kHostOptions, options);
+    options.help = line.help;
+    options.version = line.version;
+    options.programParameters = line.operands;
     return options;
 }
 
@@ -131,7 +58,8 @@ std::string UsageText() {
            "  --dir DIR           the program's current directory (SSTV.CNF, IBM8514.BGI)\n"
            "  --heap-kb N         size of the DOS heap (default 400)\n"
            "  --rate HZ           sample rate of raw PCM input (default 11025)\n"
-           "  --help, --version\n"
+           "  -h, --help          this text\n"
+           "  -V, --version       the program's version\n"
            "\n"
            "program parameters: /c asks for the configuration again\n";
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The host's command line: options that begin with "--"; everything else is the program's.
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "host/arguments.h"
 
 namespace host {
 
@@ -23,11 +24,6 @@ struct HostOptions {
     bool help = false;
     bool version = false;
     std::vector<std::string> programParameters;
-};
-
-class OptionsError : public std::runtime_error {
-public:
-    explicit OptionsError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // Parses argv[first..argc); throws OptionsError with a one-line message.

@@ -18,7 +18,6 @@ int RunMachine(const HostOptions& options, Program program);
 // standard output says where.
 int RunDemoWithoutDisplay(HostOptions options, Program program);
 
-constexpr int kUsageExitCode = 2;
 constexpr const char* kDemoSnapshotFile = "sstv-demo.png";
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "radio/input_error.h"
+#include "radio/sample_rate.h"
 
 namespace radio {
 namespace {
@@ -82,9 +83,9 @@ public:
 
 private:
     void check(const std::string& path) {
-        if (info_.samplerate < kMinFileRate || info_.samplerate > kMaxFileRate) {
+        if (!SampleRateSupported(info_.samplerate)) {
             throw InputError(path + ": sample rate of " + std::to_string(info_.samplerate) +
-                             " Hz, but 8000 to 192000 Hz are supported");
+                             " Hz, but " + SampleRateRange() + " are supported");
         }
         if (info_.channels < 1) {
             throw InputError(path + ": no audio channel");

@@ -8,10 +8,6 @@
 
 namespace radio {
 
-// Rates the demodulator takes from a file.
-inline constexpr int kMinFileRate = 8000;
-inline constexpr int kMaxFileRate = 192000;
-
 // Opens and checks the file: one that cannot be read, holds no audio, is cut short or has a rate
 // out of range throws InputError with a one-line reason. Several channels are mixed to one.
 std::unique_ptr<AudioInput> OpenSoundFile(const std::string& path);

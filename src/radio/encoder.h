@@ -10,8 +10,6 @@
 namespace radio {
 
 inline constexpr int kDefaultAudioRate = 11025;
-inline constexpr int kMinAudioRate = 8000;
-inline constexpr int kMaxAudioRate = 48000;
 // About -3 dB of full scale, so that a little added noise does not clip.
 inline constexpr float kEncoderAmplitude = 0.7f;
 

@@ -1,6 +1,5 @@
 #include "radio/open_source.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "mode/mode_table.h"
@@ -27,16 +26,25 @@ std::optional<std::string> After(const std::string& spec, const std::string& pre
     return spec.substr(prefix.size());
 }
 
+// The name after the prefix, which must not be empty; `form` shows what belongs there.
+std::optional<std::string> NameAfter(const std::string& spec, const std::string& prefix,
+                                     const std::string& form) {
+    std::optional<std::string> name = After(spec, prefix);
+    if (name && name->empty()) {
+        throw InputError("--input: a name is missing after '" + prefix + "' (" + form + ")");
+    }
+    return name;
+}
+
 std::unique_ptr<SignalSource> OpenDemo(const std::string& spec, const SourceOptions& options) {
     int mode = 0;
     if (spec != "demo") {
-        const std::string key = spec.substr(5);
-        const auto* found =
-            std::find(kModeKeys.begin(), kModeKeys.end(), key.size() == 1 ? key[0] : '?');
-        if (spec.rfind("demo:", 0) != 0 || found == kModeKeys.end()) {
-            throw InputError("--input: expected demo:L, M, H, C, K or X, not '" + spec + "'");
+        const std::optional<std::string> letter = After(spec, "demo:");
+        mode = letter ? ModeForLetter(*letter) : -1;
+        if (mode < 0) {
+            throw InputError(std::string("--input: expected demo or demo:K with K one of ") +
+                             kModeLetterList + ", not '" + spec + "'");
         }
-        mode = static_cast<int>(found - kModeKeys.begin());
     }
     // A picture every 10 s in real time; once in virtual time, where the run ends after it.
     const std::optional<double> repeat =
@@ -63,14 +71,14 @@ OpenedInput OpenSource(const std::string& spec, const SourceOptions& options) {
     OpenedInput opened;
     if (spec.rfind("demo", 0) == 0) {
         opened.source = OpenDemo(spec, options);
-    } else if (const auto path = After(spec, "lines:")) {
+    } else if (const auto path = NameAfter(spec, "lines:", "lines:FILE")) {
         opened.source = LoadLineScript(*path);
-    } else if (const auto file = After(spec, "wav:")) {
+    } else if (const auto file = NameAfter(spec, "wav:", "wav:FILE")) {
         opened.source = OpenAudioFileSource(*file, options.realTime);
-    } else if (const auto pcm = After(spec, "pcm:")) {
+    } else if (const auto pcm = NameAfter(spec, "pcm:", "pcm:FILE or pcm:-")) {
         opened.source =
             OpenPcmSource(*pcm, options.pcmRate, options.realTime, options.jitterSeconds);
-    } else if (const auto device = After(spec, "serial:")) {
+    } else if (const auto device = NameAfter(spec, "serial:", "serial:DEVICE")) {
         RequireRealTime(spec, options);
         opened.serial = std::make_unique<SerialModemLines>(OpenTerminalDevice(*device), *device);
     } else if (spec == "audio" || spec.rfind("audio:", 0) == 0) {

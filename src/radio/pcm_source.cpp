@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "radio/audio_file_source.h"
 #include "radio/demodulated_source.h"
 #include "radio/input_error.h"
+#include "radio/sample_rate.h"
 
 namespace radio {
 namespace {
@@ -103,9 +103,9 @@ private:
 
 std::unique_ptr<AudioInput> OpenPcm(const std::string& path, int sampleRate) {
     const std::string name = path == "-" ? "standard input" : path;
-    if (sampleRate < kMinFileRate || sampleRate > kMaxFileRate) {
-        throw InputError("pcm: a rate of " + std::to_string(sampleRate) +
-                         " Hz, but 8000 to 192000 Hz are supported");
+    if (!SampleRateSupported(sampleRate)) {
+        throw InputError("pcm: a rate of " + std::to_string(sampleRate) + " Hz, but " +
+                         SampleRateRange() + " are supported");
     }
     const bool standardInput = path == "-";
     const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -7,10 +7,8 @@ uint8_t UpperCaseKey(uint8_t key) {
 }
 
 Command CommandForKey(uint8_t key, bool colourOrdersApply) {
-    for (uint8_t mode = 0; mode < kModeCount; ++mode) {
-        if (key == kModeKeys[mode]) {
-            return Command{Command::Kind::SelectMode, mode};
-        }
+    if (const int mode = ModeForKey(static_cast<char>(key)); mode >= 0) {
+        return Command{Command::Kind::SelectMode, static_cast<uint8_t>(mode)};
     }
     switch (key) {
         case 'P':

@@ -23,7 +23,8 @@ const SourceOptions kReal{.realTime = true};
 // The demo through encoder and demodulator: in virtual time one picture, started on the first
 // tick after its start tone ends, half a second in.
 TEST(OpenSource, DemoIsOnePictureInVirtualTimeAndRepeatsInRealTime) {
-    for (const auto& [spec, mode] : {std::pair{"demo", 0}, std::pair{"demo:C", 3}}) {
+    for (const auto& [spec, mode] :
+         {std::pair{"demo", 0}, std::pair{"demo:C", 3}, std::pair{"demo:k", 4}}) {
         OpenedInput in = OpenSource(spec, kVirtual);
         ASSERT_TRUE(in.source);
         EXPECT_FALSE(in.serial);
@@ -76,6 +77,10 @@ TEST(OpenSource, BadFormsGiveOneLine) {
         {"audio:hw:1", kReal},
         {"radio", kVirtual},
         {"", kVirtual},
+        {"lines:", kVirtual},
+        {"wav:", kVirtual},
+        {"pcm:", kVirtual},
+        {"serial:", kReal},
     };
     for (const auto& [spec, options] : cases) {
         try {

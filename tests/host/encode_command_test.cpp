@@ -1,4 +1,4 @@
-#include "radio/encode_command.h"
+#include "host/encode_command.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -14,8 +14,11 @@
 #include "radio/test_picture.h"
 #include "support/file_size_limit.h"
 
-namespace radio {
+namespace host {
 namespace {
+
+using radio::DrawTestPicture;
+using radio::RgbPicture;
 
 namespace fs = std::filesystem;
 
@@ -55,7 +58,7 @@ protected:
 
     // Runs the command; returns its exit code and what it wrote to standard error.
     std::pair<int, std::string> Run(std::vector<std::string> args) {
-        std::vector<char*> argv;
+        std::vector<const char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());
         }
@@ -114,7 +117,7 @@ TEST_F(EncodeCommand, BadInputGivesOneLineAndExitCodeTwo) {
         {in, out, "--mode"},
         {in, out, "--mode", "Z"},
         {in, out, "--mode", "L", "--rate", "7999"},
-        {in, out, "--mode", "L", "--rate", "48001"},
+        {in, out, "--mode", "L", "--rate", "192001"},
         {in, out, "--mode", "L", "--rate", "11k"},
         {in, out, "--mode", "L", "--loud"},
         {Path("missing.png"), out, "--mode", "L"},
@@ -170,4 +173,4 @@ TEST_F(EncodeCommand, AnOutputPlaceThatCannotTakeAFileIsRefusedBeforeEncoding) {
 }
 
 }  // namespace
-}  // namespace radio
+}  // namespace host
