@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all configure build build-tests asan demo test bench bench-live format format-check clean
+.PHONY: all configure build build-tests asan demo test bench bench-live format format-check layer-check clean
 
 all: build
 
@@ -25,7 +25,7 @@ demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target sstv
 	cd $(BUILD) && ./sstv --input demo
 
-test: build-tests asan format-check
+test: build-tests asan format-check layer-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
@@ -39,6 +39,10 @@ bench-live: build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Includes that cross the layers the wrong way (the rule is in the script).
+layer-check:
+	sh tools/check_layers.sh
 
 format-check:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')

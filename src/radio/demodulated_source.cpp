@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-
-#include "host/signals.h"
+#include <csignal>
 
 namespace radio {
 namespace {
@@ -24,6 +23,17 @@ uint64_t PowerOfTwoAbove(double samples) {
         size <<= 1;
     }
     return size;
+}
+
+// The reader is a worker: every signal that comes from outside (the machine's timer, Ctrl-C,
+// SIGTERM) belongs to the main thread. Signals that a fault raises stay open, as they must.
+void BlockAsynchronousSignals() {
+    sigset_t set;
+    sigfillset(&set);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) {
+        sigdelset(&set, fault);
+    }
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 double RingSeconds(Pacing pacing) {
@@ -100,7 +110,7 @@ bool DemodulatedSource::produce() {
 }
 
 void DemodulatedSource::runReader() {
-    host::blockTimerSignalInThisThread();
+    BlockAsynchronousSignals();
     const uint64_t room = ring_.size() - 2 * kBlock;
     while (!stop_.load(std::memory_order_relaxed)) {
         if (options_.pacing != Pacing::Live &&

@@ -2,7 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include "host/signals.h"
 
 #include "radio/capture_mimic.h"
 #include "radio/round_trip.h"
@@ -52,6 +63,64 @@ TEST(DemodulatedSource, DeliversTheDemodulatorsOutputsOnTheSourceTimeAxis) {
         ASSERT_EQ(PackOutputs(source.outputsAt(t)), expected[n]) << t;
     }
     EXPECT_EQ(PackOutputs(source.outputsAt(end + 1000)), 0);
+}
+
+std::set<std::string> Threads() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// The signals a thread blocks, as the kernel reports them: bit n - 1 stands for signal n.
+unsigned long long BlockedSignals(const std::string& thread) {
+    std::ifstream status("/proc/self/task/" + thread + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("SigBlk:")) {
+            return std::stoull(line.substr(7), nullptr, 16);
+        }
+    }
+    return 0;
+}
+
+bool Blocks(unsigned long long mask, int signal) {
+    return (mask >> (signal - 1)) & 1u;
+}
+
+// The reader thread leaves the timer, Ctrl-C and SIGTERM to the main thread, even when the thread
+// that made it let them through, and keeps the signals of faults open.
+TEST(DemodulatedSource, TheReaderThreadLeavesOutsideSignalsToTheMainThread) {
+    sigset_t open;
+    sigemptyset(&open);
+    for (const int signal : {host::timerSignal(), SIGINT, SIGTERM}) {
+        sigaddset(&open, signal);
+    }
+    sigset_t before;
+    pthread_sigmask(SIG_UNBLOCK, &open, &before);
+    const std::set<std::string> others = Threads();
+    {
+        DemodulatedSourceOptions options;
+        options.pacing = Pacing::ReadAhead;
+        DemodulatedSource source(std::make_unique<MemoryInput>(std::vector<float>(600000), 11025),
+                                 options);
+        std::string reader;
+        for (const std::string& thread : Threads()) {
+            reader = others.contains(thread) ? reader : thread;
+        }
+        ASSERT_FALSE(reader.empty());
+        unsigned long long mask = 0;
+        for (int wait = 0; wait < 500 && !Blocks(mask, SIGINT); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            mask = BlockedSignals(reader);
+        }
+        EXPECT_TRUE(Blocks(mask, host::timerSignal()));
+        EXPECT_TRUE(Blocks(mask, SIGINT));
+        EXPECT_TRUE(Blocks(mask, SIGTERM));
+        EXPECT_FALSE(Blocks(mask, SIGSEGV));
+        EXPECT_FALSE(Blocks(mask, SIGBUS));
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 TEST(TransmissionAudio, PlaysOnceOrOnAGridOfTenSeconds) {
