@@ -93,7 +93,7 @@ bool Blocks(unsigned long long mask, int signal) {
 TEST(DemodulatedSource, TheReaderThreadLeavesOutsideSignalsToTheMainThread) {
     sigset_t open;
     sigemptyset(&open);
-    for (const int signal : {host::timerSignal(), SIGINT, SIGTERM}) {
+    for (const int signal : {host::timerSignal(), SIGINT, SIGTERM, SIGSEGV, SIGBUS}) {
         sigaddset(&open, signal);
     }
     sigset_t before;
@@ -109,8 +109,9 @@ TEST(DemodulatedSource, TheReaderThreadLeavesOutsideSignalsToTheMainThread) {
             reader = others.contains(thread) ? reader : thread;
         }
         ASSERT_FALSE(reader.empty());
-        unsigned long long mask = 0;
-        for (int wait = 0; wait < 500 && !Blocks(mask, SIGINT); ++wait) {
+        // A new thread starts with every signal blocked until it takes its own mask.
+        unsigned long long mask = ~0ull;
+        for (int wait = 0; wait < 500 && (Blocks(mask, SIGSEGV) || !Blocks(mask, SIGINT)); ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             mask = BlockedSignals(reader);
         }
