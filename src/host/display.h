@@ -15,6 +15,12 @@ public:
     virtual void service() = 0;
     // Someone can type on it, so a run never ends for want of scripted keys.
     virtual bool interactive() const = 0;
+    // It is the terminal the run was started from: text that the program leaves on the screen at
+    // its end is written there once the display has given the terminal back.
+    virtual bool inTerminal() const { return false; }
+    // One line about the run below the screen, where the display has room for it (the
+    // terminal's last row); shown with the next drawing.
+    virtual void showStatus(const std::string& text) { (void)text; }
 };
 
 class DisplayError : public std::runtime_error {

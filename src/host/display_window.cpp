@@ -27,6 +27,8 @@ constexpr Uint64 kPumpMilliseconds = 2;
 constexpr Uint64 kBellFlashMilliseconds = 120;
 constexpr Uint8 kBellFlashAlpha = 96;
 constexpr int kMaxScreenshots = 9999;
+// A screenshot's name stays in the title bar this long before the status takes it back.
+constexpr Uint64 kScreenshotTitleMilliseconds = 3000;
 
 // The first free name of the form sstv-screen-NNNN.png in the current directory.
 std::filesystem::path freeScreenshotName() {
@@ -75,6 +77,7 @@ public:
 
     void service() override;
     bool interactive() const override { return true; }
+    void showStatus(const std::string& text) override;
 
 private:
     void handle(const SDL_Event& event);
@@ -94,6 +97,8 @@ private:
     uint64_t bellsSeen_ = 0;
     Uint64 flashUntil_ = 0;
     bool flashShown_ = false;
+    std::string title_ = kTitle;
+    Uint64 screenshotTitleUntil_ = 0;
 };
 
 WindowDisplay::WindowDisplay() {
@@ -188,6 +193,17 @@ void WindowDisplay::saveScreenshot() {
     const std::string title =
         std::string(kTitle) + " - " +
         (saved ? "screenshot saved: " + name.string() : std::string("screenshot not saved"));
+    SDL_SetWindowTitle(window_, title.c_str());
+    title_ = title;
+    screenshotTitleUntil_ = SDL_GetTicks64() + kScreenshotTitleMilliseconds;
+}
+
+void WindowDisplay::showStatus(const std::string& text) {
+    const std::string title = std::string(kTitle) + " - " + text;
+    if (title == title_ || SDL_GetTicks64() < screenshotTitleUntil_) {
+        return;
+    }
+    title_ = title;
     SDL_SetWindowTitle(window_, title.c_str());
 }
 

@@ -27,6 +27,7 @@ constexpr Option<HostOptions> kHostOptions[] = {
      [](HostOptions& o, const Value& v) { o.heapKb = v.whole(1, pc::kMaxHeapKb); }},
     {"--rate", kTakesValue,
      [](HostOptions& o, const Value& v) { o.rate = static_cast<uint32_t>(v.sampleRate()); }},
+    {"--quiet", kFlag, [](HostOptions& o, const Value&) { o.quiet = true; }},
 };
 
 }  // namespace
@@ -58,6 +59,7 @@ std::string UsageText() {
            "  --dir DIR           the program's current directory (SSTV.CNF, IBM8514.BGI)\n"
            "  --heap-kb N         size of the DOS heap (default 400)\n"
            "  --rate HZ           sample rate of raw PCM input (default 11025)\n"
+           "  --quiet             no status line and no log lines while receiving\n"
            "  -h, --help          this text\n"
            "  -V, --version       the program's version\n"
            "\n"

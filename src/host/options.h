@@ -21,6 +21,7 @@ struct HostOptions {
     std::string directory;  // empty: the process's own
     uint32_t heapKb = 400;
     uint32_t rate = 11025;  // sample rate of raw PCM input
+    bool quiet = false;     // no status line and no log lines
     bool help = false;
     bool version = false;
     std::vector<std::string> programParameters;

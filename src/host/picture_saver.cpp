@@ -54,7 +54,9 @@ void PictureSaver::keepRows(int first, int end) {
         }
     }
     drawn_ = drawn_ || end > first;
-    complete_ = complete_ || (end > first && end >= picture_.height);
+    // The last row is drawn only once the capture has moved past its lines, which the end of a
+    // recording never makes it do: a picture drawn but for its last row is complete.
+    complete_ = complete_ || (end > first && end >= picture_.height - 1);
 }
 
 void PictureSaver::observe() {

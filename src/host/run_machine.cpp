@@ -1,6 +1,7 @@
 #include "host/run_machine.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "host/picture_saver.h"
 #include "host/private_configuration.h"
 #include "host/realtime_clock.h"
+#include "host/receiving_status.h"
 #include "host/run_stopped.h"
 #include "host/signals.h"
 #include "host/snapshot.h"
@@ -40,19 +42,28 @@ radio::OpenedInput openInput(const HostOptions& options) {
     return radio::OpenSource(options.input, source);
 }
 
-// Keeps the received pictures at every wait of the program, before the display's own service.
-class SavingDisplay : public Display {
+// At every wait of the program, before the display's own service: keeps the received pictures
+// and tells how the receiving goes.
+class WatchedDisplay : public Display {
 public:
-    SavingDisplay(Display& display, PictureSaver& saver) : display_(display), saver_(saver) {}
+    WatchedDisplay(Display& display, PictureSaver* saver, ReceivingStatus* status)
+        : display_(display), saver_(saver), status_(status) {}
     void service() override {
-        saver_.observe();
+        if (saver_ != nullptr) {
+            saver_->observe();
+        }
+        if (status_ != nullptr) {
+            status_->observe(display_);
+        }
         display_.service();
     }
     bool interactive() const override { return display_.interactive(); }
+    bool inTerminal() const override { return display_.inTerminal(); }
 
 private:
     Display& display_;
-    PictureSaver& saver_;
+    PictureSaver* saver_;
+    ReceivingStatus* status_;
 };
 
 // A window when asked for, or by default in real time when a desktop is there; virtual time runs
@@ -123,8 +134,6 @@ int RunMachine(const HostOptions& options, Program program) {
         progress = &*demodulator;
     }
     std::optional<PictureSaver> saver;
-    std::optional<SavingDisplay> savingDisplay;
-    Display* display = shownOn.get();
     if (!options.saveDirectory.empty()) {
         PictureNaming naming;
         if (options.time == TimeMode::Virtual && demodulator) {
@@ -137,8 +146,20 @@ int RunMachine(const HostOptions& options, Program program) {
             };
         }
         saver.emplace(options.saveDirectory, std::move(naming));
-        savingDisplay.emplace(*shownOn, *saver);
-        display = &*savingDisplay;
+    }
+    std::optional<ReceivingStatus> feedback;
+    if (options.time == TimeMode::Real && !options.quiet) {
+        // The status line where standard error is a terminal that the screen is not shown on.
+        const bool statusLine = isatty(STDERR_FILENO) != 0 && !shownOn->inTerminal();
+        feedback.emplace(input.source ? input.source->monitor() : nullptr,
+                         saver ? &*saver : nullptr, stderr, statusLine);
+    }
+    std::optional<WatchedDisplay> watchedDisplay;
+    Display* display = shownOn.get();
+    if (saver || feedback) {
+        watchedDisplay.emplace(*shownOn, saver ? &*saver : nullptr,
+                               feedback ? &*feedback : nullptr);
+        display = &*watchedDisplay;
     }
 
     const StopSignals stopSignals;
@@ -166,14 +187,13 @@ int RunMachine(const HostOptions& options, Program program) {
 
     int exitCode = 0;
     bool switchedOff = false;
+    std::string stopMessage;
     try {
         program();
     } catch (const pc::ProgramEnd& end) {
         exitCode = end.exitCode;
     } catch (const RunStopped& stopped) {
-        if (!stopped.message.empty()) {
-            std::fprintf(stderr, "%s\n", stopped.message.c_str());
-        }
+        stopMessage = stopped.message;
         exitCode = stopped.exitCode;
     } catch (const SwitchedOff& off) {
         exitCode = off.exitCode;
@@ -184,6 +204,12 @@ int RunMachine(const HostOptions& options, Program program) {
     }
     if (saver && !switchedOff) {
         saver->finish();
+    }
+    if (feedback) {
+        feedback->finish();
+    }
+    if (!stopMessage.empty()) {
+        std::fprintf(stderr, "%s\n", stopMessage.c_str());
     }
     if (!options.snapshot.empty() && !switchedOff) {
         const SnapshotStatus status = writeSnapshot(options.snapshot);

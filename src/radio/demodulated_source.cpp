@@ -16,6 +16,33 @@ constexpr double kReadAheadSeconds = 4;
 constexpr double kLiveBufferSeconds = 2;
 constexpr double kOnDemandSeconds = 1;
 constexpr std::chrono::milliseconds kReaderNap{2};
+constexpr unsigned kFigureSlotShift = 8;  // 256 samples share their figures
+// Figures packed into 64 bits: hundredths of a dB or Hz in 16 bits each, and the lock.
+constexpr double kFigureScale = 100;
+constexpr int kFieldBits = 16;
+constexpr uint64_t kFieldMask = 0xFFFF;
+constexpr uint64_t kLockedBit = uint64_t{1} << 48;
+
+uint64_t PackField(double value) {
+    const double scaled = std::clamp(std::round(value * kFigureScale), -32768.0, 32767.0);
+    return static_cast<uint64_t>(static_cast<uint16_t>(static_cast<int16_t>(scaled)));
+}
+
+double UnpackField(uint64_t packed, int field) {
+    const auto raw =
+        static_cast<int16_t>(static_cast<uint16_t>((packed >> (field * kFieldBits)) & kFieldMask));
+    return raw / kFigureScale;
+}
+
+uint64_t PackFigures(const SignalFigures& f) {
+    return PackField(f.levelDbfs) | PackField(f.snrDb) << kFieldBits |
+           PackField(f.offsetHz) << (2 * kFieldBits) | (f.syncLocked ? kLockedBit : 0);
+}
+
+SignalFigures UnpackFigures(uint64_t packed) {
+    return {UnpackField(packed, 0), UnpackField(packed, 1), UnpackField(packed, 2),
+            (packed & kLockedBit) != 0};
+}
 
 uint64_t PowerOfTwoAbove(double samples) {
     uint64_t size = 1;
@@ -62,6 +89,9 @@ DemodulatedSource::DemodulatedSource(std::unique_ptr<AudioInput> input,
       flushLeft_(demodulator_.delaySamples()),
       ring_(PowerOfTwoAbove(RingSeconds(options.pacing) * static_cast<double>(rate_) + 4 * kBlock)),
       ringMask_(ring_.size() - 1),
+      audioRing_(ring_.size()),
+      meter_(input_->sampleRate()),
+      figureSlots_(ring_.size() >> kFigureSlotShift),
       jitterSamples_(std::llround(options.jitterSeconds * static_cast<double>(rate_))) {
     if (const std::optional<uint64_t> length = input_->length()) {
         knownLength_ = *length + demodulator_.delaySamples();
@@ -101,9 +131,18 @@ bool DemodulatedSource::produce() {
         flushLeft_ -= count;
     }
     demodulator_.process(audio_.data(), count, block_.data());
+    meter_.measure(audio_.data(), block_.data(), count);
     const uint64_t w = written_.load(std::memory_order_relaxed);
     for (size_t i = 0; i < count; ++i) {
         ring_[(w + i) & ringMask_] = block_[i];
+        audioRing_[(w + i) & ringMask_] = audio_[i];
+    }
+    const uint64_t figures = PackFigures({meter_.levelDbfs(), demodulator_.snrDb(),
+                                          demodulator_.tuningOffsetHz(), meter_.syncLocked()});
+    const uint64_t slotMask = figureSlots_.size() - 1;
+    for (uint64_t slot = w >> kFigureSlotShift; slot <= (w + count - 1) >> kFigureSlotShift;
+         ++slot) {
+        figureSlots_[slot & slotMask].store(figures, std::memory_order_relaxed);
     }
     written_.store(w + count, std::memory_order_release);
     return true;
@@ -167,6 +206,27 @@ DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
         return {};
     }
     return UnpackOutputs(ring_[n & ringMask_]);
+}
+
+SignalFigures DemodulatedSource::figures() const {
+    const uint64_t n =
+        std::min(wanted_.load(std::memory_order_relaxed), written_.load(std::memory_order_acquire));
+    const uint64_t slot = (n > 0 ? n - 1 : 0) >> kFigureSlotShift;
+    return UnpackFigures(
+        figureSlots_[slot & (figureSlots_.size() - 1)].load(std::memory_order_relaxed));
+}
+
+size_t DemodulatedSource::recentAudio(float* out, size_t count) const {
+    // The outputs lag their audio by the demodulator's delay.
+    const uint64_t delay = demodulator_.delaySamples();
+    const uint64_t n =
+        std::min(wanted_.load(std::memory_order_relaxed), written_.load(std::memory_order_acquire));
+    const uint64_t end = n > delay ? n - delay : 0;
+    const size_t have = static_cast<size_t>(std::min<uint64_t>(count, end));
+    for (size_t i = 0; i < have; ++i) {
+        out[i] = audioRing_[(end - have + i) & ringMask_];
+    }
+    return have;
 }
 
 std::optional<pc::MachineTime> DemodulatedSource::endTime() const {

@@ -8,6 +8,8 @@
 
 #include "radio/audio_input.h"
 #include "radio/demodulator.h"
+#include "radio/signal_meter.h"
+#include "radio/signal_monitor.h"
 #include "radio/signal_source.h"
 
 namespace radio {
@@ -32,7 +34,7 @@ struct DemodulatedSourceOptions {
     double jitterSeconds = 0.1;  // Live only
 };
 
-class DemodulatedSource : public SignalSource {
+class DemodulatedSource : public SignalSource, public SignalMonitor {
 public:
     DemodulatedSource(std::unique_ptr<AudioInput> input, DemodulatedSourceOptions options = {});
     ~DemodulatedSource() override;
@@ -42,6 +44,12 @@ public:
     DemodulatorOutputs outputsAt(pc::MachineTime t) override;
     std::optional<pc::MachineTime> endTime() const override;
     bool isLive() const override { return options_.pacing == Pacing::Live; }
+    const SignalMonitor* monitor() const override { return this; }
+
+    // At the sample that outputsAt read last; from any thread.
+    SignalFigures figures() const override;
+    size_t recentAudio(float* out, size_t count) const override;
+    int sampleRate() const override { return static_cast<int>(rate_); }
 
 private:
     // Reads and demodulates one block into the ring; false once the input has ended.
@@ -60,6 +68,11 @@ private:
 
     std::vector<uint8_t> ring_;
     uint64_t ringMask_;
+    // Beside the outputs: the audio they came from, and the figures of every slot of samples
+    // (packed, so that a reader on another thread never sees half of them).
+    std::vector<float> audioRing_;
+    SignalMeter meter_;
+    std::vector<std::atomic<uint64_t>> figureSlots_;
     std::atomic<uint64_t> written_{0};
     std::atomic<uint64_t> wanted_{0};  // the newest sample outputsAt has asked for
     std::atomic<bool> ended_{false};

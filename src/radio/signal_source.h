@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/machine.h"
+#include "radio/signal_monitor.h"
 
 namespace radio {
 
@@ -25,6 +26,8 @@ public:
     virtual std::optional<pc::MachineTime> endTime() const = 0;
     // A live source can only keep pace with real time.
     virtual bool isLive() const { return false; }
+    // Figures and audio for the user, where the source has them (not a line script).
+    virtual const SignalMonitor* monitor() const { return nullptr; }
 };
 
 // One capture tick: the timer divisor of every SSTV mode.
