@@ -38,8 +38,7 @@ std::string StatusText(const std::optional<radio::SignalFigures>& figures,
         status = text;
     }
     if (progress.row <= progress.rows) {
-        std::snprintf(text, sizeof text, "%c %d/%d", progress.modeKey, progress.row,
-                      progress.rows);
+        std::snprintf(text, sizeof text, "%c %d/%d", progress.modeKey, progress.row, progress.rows);
     } else {
         std::snprintf(text, sizeof text, "%c waiting", progress.modeKey);
     }

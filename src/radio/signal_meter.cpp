@@ -48,10 +48,10 @@ void SignalMeter::syncEdge(uint64_t at) {
         lastInterval_ = 0;
         return;
     }
-    const double difference = std::abs(static_cast<double>(interval) -
-                                       static_cast<double>(lastInterval_));
-    const bool even = lastInterval_ != 0 &&
-                      difference <= kPaceTolerance * static_cast<double>(lastInterval_) + 2;
+    const double difference =
+        std::abs(static_cast<double>(interval) - static_cast<double>(lastInterval_));
+    const bool even =
+        lastInterval_ != 0 && difference <= kPaceTolerance * static_cast<double>(lastInterval_) + 2;
     evenIntervals_ = even ? evenIntervals_ + 1 : 0;
     lastInterval_ = interval;
 }

@@ -6,9 +6,9 @@
 namespace radio {
 
 struct SignalFigures {
-    double levelDbfs = 0;  // the input's RMS against a full-scale square wave
-    double snrDb = 0;      // in a 3 kHz band, as the demodulator measures it
-    double offsetHz = 0;   // the tuning offset that the demodulator corrects
+    double levelDbfs = 0;     // the input's RMS against a full-scale square wave
+    double snrDb = 0;         // in a 3 kHz band, as the demodulator measures it
+    double offsetHz = 0;      // the tuning offset that the demodulator corrects
     bool syncLocked = false;  // line syncs keep coming at an even pace
 };
 

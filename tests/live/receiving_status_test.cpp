@@ -33,9 +33,13 @@ TEST(StatusText, FiguresProgressAndTheLastSavedPicture) {
         std::string text;
     };
     const Case cases[] = {
-        {radio::SignalFigures{-12.4, 18.6, -23.5, true}, {'C', 123, 384}, "",
+        {radio::SignalFigures{-12.4, 18.6, -23.5, true},
+         {'C', 123, 384},
+         "",
          "-12 dBFS  SNR 19 dB  -24 Hz  sync locked  C 123/384"},
-        {radio::SignalFigures{-40, 3, 4, false}, {'L', 0, 479}, "pictures/a_L.png",
+        {radio::SignalFigures{-40, 3, 4, false},
+         {'L', 0, 479},
+         "pictures/a_L.png",
          "-40 dBFS  SNR 3 dB  +4 Hz  no sync  L 0/479  saved pictures/a_L.png"},
         {std::nullopt, {'K', 480, 479}, "", "K waiting"},  // parked after a mode was set up
         {std::nullopt, {'X', 479, 479}, "", "X 479/479"},  // drawn to the end
@@ -87,9 +91,10 @@ protected:
     }
 
     std::vector<std::string> Args(bool quiet) const {
-        std::vector<std::string> args = {SSTV_BINARY,   "--time",    "real",   "--display",
-                                         "none",        "--input",   "pcm:air.raw",
-                                         "--keys",      "{Enter} c @end q", "--save", "saved"};
+        std::vector<std::string> args = {SSTV_BINARY,   "--time", "real",
+                                         "--display",   "none",   "--input",
+                                         "pcm:air.raw", "--keys", "{Enter} c @end q",
+                                         "--save",      "saved"};
         if (quiet) {
             args.push_back("--quiet");
         }
