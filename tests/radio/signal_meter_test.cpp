@@ -20,7 +20,8 @@ TEST(SignalMeter, LevelAgainstFullScale) {
         radio::SignalMeter meter(kRate);
         std::vector<float> audio(1000);
         for (std::size_t i = 0; i < audio.size(); ++i) {
-            audio[i] = static_cast<float>(c.amplitude * std::sin(2 * M_PI * 100 * static_cast<double>(i) / kRate));
+            audio[i] = static_cast<float>(
+                c.amplitude * std::sin(2 * M_PI * 100 * static_cast<double>(i) / kRate));
         }
         const std::vector<uint8_t> outputs(audio.size(), 0);
         meter.measure(audio.data(), outputs.data(), audio.size());
