@@ -39,6 +39,7 @@ radio::OpenedInput openInput(const HostOptions& options) {
     radio::SourceOptions source;
     source.realTime = options.time == TimeMode::Real;
     source.pcmRate = static_cast<int>(options.rate);
+    source.whileWaiting = &throwIfStopRequested;
     return radio::OpenSource(options.input, source);
 }
 
@@ -201,6 +202,13 @@ int RunMachine(const HostOptions& options, Program program) {
     }
     if (realtimeClock) {
         realtimeClock->stop();
+    }
+    if (input.source && input.source->overruns() > 0) {
+        std::fprintf(stderr,
+                     "sstv: warning: %s delivered faster than it was read; audio was lost %llu "
+                     "times\n",
+                     options.input.c_str(),
+                     static_cast<unsigned long long>(input.source->overruns()));
     }
     if (saver && !switchedOff) {
         saver->finish();

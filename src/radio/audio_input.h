@@ -17,6 +17,8 @@ public:
     virtual size_t read(float* out, size_t count) = 0;
     // From another thread: a read that waits for a live input returns 0 soon.
     virtual void interrupt() {}
+    // How often audio was dropped because it came faster than it was read (a sound card).
+    virtual uint64_t overruns() const { return 0; }
 };
 
 }  // namespace radio

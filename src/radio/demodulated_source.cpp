@@ -43,6 +43,9 @@ SignalFigures UnpackFigures(uint64_t packed) {
     return {UnpackField(packed, 0), UnpackField(packed, 1), UnpackField(packed, 2),
             (packed & kLockedBit) != 0};
 }
+// Waiting for the reader: first yielding, which keeps a fast file's pace; a slow pipe then naps.
+constexpr int kYieldsBeforeNaps = 1000;
+constexpr std::chrono::microseconds kWaitNap{500};
 
 uint64_t PowerOfTwoAbove(double samples) {
     uint64_t size = 1;
@@ -69,6 +72,7 @@ double RingSeconds(Pacing pacing) {
         case Pacing::Pipelined:
             return kReadAheadSeconds;
         case Pacing::Live:
+        case Pacing::Piped:
             return kLiveBufferSeconds;
         case Pacing::OnDemand:
             break;
@@ -165,6 +169,55 @@ void DemodulatedSource::runReader() {
     }
 }
 
+void DemodulatedSource::waitForReader(uint64_t n) {
+    // Told first what is wanted, the reader never waits for room while this waits for it.
+    wanted_.store(n, std::memory_order_relaxed);
+    for (int waits = 0;
+         !ended_.load(std::memory_order_acquire) && written_.load(std::memory_order_acquire) <= n;
+         ++waits) {
+        if (waits < kYieldsBeforeNaps) {
+            std::this_thread::yield();
+            continue;
+        }
+        if (options_.whileWaiting) {
+            options_.whileWaiting();
+        }
+        std::this_thread::sleep_for(kWaitNap);
+    }
+}
+
+int64_t DemodulatedSource::liveSample(uint64_t n, uint64_t written) {
+    const auto w = static_cast<int64_t>(written);
+    const auto time = static_cast<int64_t>(n);
+    const bool piped = options_.pacing == Pacing::Piped;
+    if (!anchored_) {
+        // A jitter buffer behind the newest sample; a pipe that has more already starts at its
+        // first sample, so that none is lost.
+        anchored_ = true;
+        anchor_ = piped ? std::min<int64_t>(0, w - jitterSamples_) : w - jitterSamples_;
+    }
+    int64_t at = anchor_ + time;
+    const bool dry = at >= w && !ended_.load(std::memory_order_acquire);
+    if (dry) {
+        // The producer has fallen behind our clock: wait a buffer's time. A pipe then goes on
+        // with the sample it stopped at, a sound card with the newest less a buffer.
+        if (piped) {
+            resumeAt_ = at;
+            anchor_ = at - jitterSamples_ - time;
+        } else {
+            anchor_ = w - jitterSamples_ - time;
+        }
+        at = anchor_ + time;
+    } else if (!piped && w - at > static_cast<int64_t>(ring_.size() / 2)) {
+        // A sound card faster than our clock: the oldest audio is given up.
+        overruns_.fetch_add(1, std::memory_order_relaxed);
+        anchor_ = w - jitterSamples_ - time;
+        at = anchor_ + time;
+    }
+    publishedAnchor_.store(anchor_, std::memory_order_relaxed);
+    return at < resumeAt_ ? -1 : at;
+}
+
 DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
     uint64_t n = sampleAt(t);
     if (options_.pacing == Pacing::OnDemand) {
@@ -173,29 +226,11 @@ DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
             produce();
         }
     } else if (options_.pacing == Pacing::Pipelined) {
-        // Told first what is wanted, the reader never waits for room while this waits for it.
-        wanted_.store(n, std::memory_order_relaxed);
-        while (!ended_.load(std::memory_order_acquire) &&
-               written_.load(std::memory_order_acquire) <= n) {
-            std::this_thread::yield();
-        }
+        waitForReader(n);
     }
     const uint64_t w = written_.load(std::memory_order_acquire);
-    if (options_.pacing == Pacing::Live) {
-        // Read a jitter buffer behind the newest sample; should the producer's clock and ours
-        // drift apart until the buffer runs dry or over, start again a buffer behind.
-        if (!anchored_) {
-            anchored_ = true;
-            anchor_ = static_cast<int64_t>(w) - jitterSamples_;
-        }
-        int64_t at = anchor_ + static_cast<int64_t>(n);
-        const bool dry = at >= static_cast<int64_t>(w) && !ended_.load(std::memory_order_acquire);
-        const bool over = static_cast<int64_t>(w) - at > static_cast<int64_t>(ring_.size() / 2);
-        if (dry || over) {
-            anchor_ = static_cast<int64_t>(w) - jitterSamples_ - static_cast<int64_t>(n);
-            at = anchor_ + static_cast<int64_t>(n);
-        }
-        publishedAnchor_.store(anchor_, std::memory_order_relaxed);
+    if (options_.pacing == Pacing::Live || options_.pacing == Pacing::Piped) {
+        const int64_t at = liveSample(n, w);
         if (at < 0) {
             return {};
         }
@@ -229,8 +264,12 @@ size_t DemodulatedSource::recentAudio(float* out, size_t count) const {
     return have;
 }
 
+uint64_t DemodulatedSource::overruns() const {
+    return overruns_.load(std::memory_order_relaxed) + input_->overruns();
+}
+
 std::optional<pc::MachineTime> DemodulatedSource::endTime() const {
-    if (options_.pacing == Pacing::Live) {
+    if (isLive()) {
         if (!ended_.load(std::memory_order_acquire)) {
             return std::nullopt;
         }

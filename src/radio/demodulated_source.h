@@ -1,6 +1,7 @@
 #pragma once
 // A signal source that runs audio through the software demodulator.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -24,14 +25,22 @@ enum class Pacing {
     // As ReadAhead, but outputsAt waits for the thread where it has not got so far: a file in
     // virtual time, demodulated on another core while the receiver runs.
     Pipelined,
-    // A thread takes the audio as it comes; outputsAt reads it a jitter buffer behind the newest
-    // sample: a pipe or a sound card.
+    // A thread takes the audio as it comes, dropping the oldest when outputsAt falls behind;
+    // outputsAt reads it a jitter buffer behind the newest sample: a sound card, which cannot
+    // wait. Every drop counts as an overrun.
     Live,
+    // As Live, but the thread reads only while the ring has room, so a pipe waits for the
+    // receiver and nothing is dropped; where the pipe falls behind, outputsAt pauses for a
+    // jitter buffer and goes on where it was: a pipe in real time.
+    Piped,
 };
 
 struct DemodulatedSourceOptions {
     Pacing pacing = Pacing::OnDemand;
-    double jitterSeconds = 0.1;  // Live only
+    double jitterSeconds = 0.1;  // Live and Piped
+    // Called again and again while outputsAt waits for the reader (Pipelined); it may throw to
+    // end the wait, as a stop signal does.
+    std::function<void()> whileWaiting = {};
 };
 
 class DemodulatedSource : public SignalSource, public SignalMonitor {
@@ -43,19 +52,25 @@ public:
 
     DemodulatorOutputs outputsAt(pc::MachineTime t) override;
     std::optional<pc::MachineTime> endTime() const override;
-    bool isLive() const override { return options_.pacing == Pacing::Live; }
     const SignalMonitor* monitor() const override { return this; }
 
     // At the sample that outputsAt read last; from any thread.
     SignalFigures figures() const override;
     size_t recentAudio(float* out, size_t count) const override;
     int sampleRate() const override { return static_cast<int>(rate_); }
+    bool isLive() const override {
+        return options_.pacing == Pacing::Live || options_.pacing == Pacing::Piped;
+    }
+    uint64_t overruns() const override;
 
 private:
     // Reads and demodulates one block into the ring; false once the input has ended.
     bool produce();
     void runReader();
     uint64_t sampleAt(pc::MachineTime t) const;
+    // Live and Piped: the sample that plays at sample time n of the source, or -1 for none.
+    int64_t liveSample(uint64_t n, uint64_t written);
+    void waitForReader(uint64_t n);
     pc::MachineTime timeOfSample(uint64_t n) const;
 
     std::unique_ptr<AudioInput> input_;
@@ -84,6 +99,8 @@ private:
     int64_t anchor_ = 0;
     int64_t jitterSamples_;
     std::atomic<int64_t> publishedAnchor_{0};
+    int64_t resumeAt_ = 0;  // Piped: nothing plays before this sample after a pause
+    std::atomic<uint64_t> overruns_{0};
 
     std::thread reader_;
 };

@@ -76,8 +76,8 @@ OpenedInput OpenSource(const std::string& spec, const SourceOptions& options) {
     } else if (const auto file = NameAfter(spec, "wav:", "wav:FILE")) {
         opened.source = OpenAudioFileSource(*file, options.realTime);
     } else if (const auto pcm = NameAfter(spec, "pcm:", "pcm:FILE or pcm:-")) {
-        opened.source =
-            OpenPcmSource(*pcm, options.pcmRate, options.realTime, options.jitterSeconds);
+        opened.source = OpenPcmSource(
+            *pcm, options.pcmRate, {options.realTime, options.jitterSeconds, options.whileWaiting});
     } else if (const auto device = NameAfter(spec, "serial:", "serial:DEVICE")) {
         RequireRealTime(spec, options);
         opened.serial = std::make_unique<SerialModemLines>(OpenTerminalDevice(*device), *device);

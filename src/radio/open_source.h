@@ -1,6 +1,7 @@
 #pragma once
 // What --input names: a signal source for the virtual demodulator on the serial port, or, for
 // serial:, a real port whose modem lines stand in for it.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@ struct SourceOptions {
     // demo: the test picture as an ideal demodulator delivers it, instead of sent through the
     // encoder and received by the software demodulator.
     bool idealDemo = false;
+    // Called while virtual time waits for a pipe to bring the next samples; may throw to end the
+    // run (a stop signal).
+    std::function<void()> whileWaiting = {};
 };
 
 // Exactly one of the two is set.

@@ -132,18 +132,20 @@ std::unique_ptr<AudioInput> OpenPcm(const std::string& path, int sampleRate) {
     return std::make_unique<PcmInput>(fd, !standardInput, sampleRate, true, std::nullopt);
 }
 
-std::unique_ptr<SignalSource> OpenPcmSource(const std::string& path, int sampleRate, bool realTime,
-                                            double jitterSeconds) {
+std::unique_ptr<SignalSource> OpenPcmSource(const std::string& path, int sampleRate,
+                                            const PcmSourceOptions& options) {
     std::unique_ptr<AudioInput> input = OpenPcm(path, sampleRate);
-    const bool live = !input->length().has_value();
-    if (live && !realTime) {
-        throw InputError((path == "-" ? std::string("standard input") : path) +
-                         " is live: it needs --time real");
+    const bool piped = !input->length().has_value();
+    DemodulatedSourceOptions demodulated;
+    demodulated.jitterSeconds = options.jitterSeconds;
+    demodulated.whileWaiting = options.whileWaiting;
+    if (options.realTime) {
+        demodulated.pacing = piped ? Pacing::Piped : Pacing::ReadAhead;
+    } else {
+        // Each sample waited for, as long as the pipe takes to bring it.
+        demodulated.pacing = Pacing::Pipelined;
     }
-    DemodulatedSourceOptions options;
-    options.jitterSeconds = jitterSeconds;
-    options.pacing = live ? Pacing::Live : realTime ? Pacing::ReadAhead : Pacing::Pipelined;
-    return std::make_unique<DemodulatedSource>(std::move(input), options);
+    return std::make_unique<DemodulatedSource>(std::move(input), demodulated);
 }
 
 }  // namespace radio

@@ -1,7 +1,8 @@
 #pragma once
 // pcm:FILE and pcm:-: raw signed 16-bit little-endian mono samples through the demodulator. A
-// file is read as fast as needed; a pipe or standard input is live, read as it comes through a
-// jitter buffer.
+// file is read as fast as needed. A pipe, a FIFO or a terminal is read at the receiver's pace:
+// while the buffer is full nothing more is read, so the writer waits and no sample is lost.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,9 +15,16 @@ namespace radio {
 // is empty, or the rate is out of range.
 std::unique_ptr<AudioInput> OpenPcm(const std::string& path, int sampleRate);
 
-// Live when it is a pipe, a FIFO or a terminal, which only real time can keep pace with: in
-// virtual time that throws InputError.
-std::unique_ptr<SignalSource> OpenPcmSource(const std::string& path, int sampleRate, bool realTime,
-                                            double jitterSeconds);
+struct PcmSourceOptions {
+    bool realTime = false;
+    double jitterSeconds = 0.1;  // how far behind its newest sample a pipe is heard in real time
+    // Called while virtual time waits for a pipe; may throw to end the wait.
+    std::function<void()> whileWaiting = {};
+};
+
+// In real time a pipe is heard a jitter buffer behind its newest sample, and pauses for a buffer
+// where it falls behind; in virtual time each of its samples is waited for.
+std::unique_ptr<SignalSource> OpenPcmSource(const std::string& path, int sampleRate,
+                                            const PcmSourceOptions& options);
 
 }  // namespace radio

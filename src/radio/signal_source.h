@@ -28,6 +28,8 @@ public:
     virtual bool isLive() const { return false; }
     // Figures and audio for the user, where the source has them (not a line script).
     virtual const SignalMonitor* monitor() const { return nullptr; }
+    // How often a live input delivered faster than it was read, so that audio was lost.
+    virtual uint64_t overruns() const { return 0; }
 };
 
 // One capture tick: the timer divisor of every SSTV mode.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -64,6 +65,8 @@ public:
         return n;
     }
 
+    uint64_t overruns() const override { return overruns_.load(std::memory_order_relaxed); }
+
     void interrupt() override {
         const std::lock_guard<std::mutex> lock(mutex_);
         interrupted_ = true;
@@ -79,6 +82,7 @@ private:
         const std::lock_guard<std::mutex> lock(input.mutex_);
         input.queue_.insert(input.queue_.end(), samples, samples + count);
         if (input.queue_.size() > input.limit_) {
+            input.overruns_.fetch_add(1, std::memory_order_relaxed);
             input.queue_.erase(input.queue_.begin(),
                                input.queue_.begin() +
                                    static_cast<std::ptrdiff_t>(input.queue_.size() - input.limit_));
@@ -93,6 +97,7 @@ private:
     std::condition_variable ready_;
     std::deque<float> queue_;
     bool interrupted_ = false;
+    std::atomic<uint64_t> overruns_{0};
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -41,6 +42,42 @@ private:
     int rate_;
     size_t at_ = 0;
 };
+
+// Silence without end, as fast as it is asked for: a producer whose clock outruns ours.
+class EndlessInput : public AudioInput {
+public:
+    int sampleRate() const override { return 8000; }
+    std::optional<uint64_t> length() const override { return std::nullopt; }
+    size_t read(float* out, size_t count) override {
+        std::fill_n(out, count, 0.0f);
+        taken += count;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return count;
+    }
+    std::atomic<uint64_t> taken{0};
+};
+
+// A sound card cannot wait: what it delivers beyond the buffer is given up, and counted. A pipe
+// can: its reader stops while the ring is full, and nothing is given up.
+TEST(DemodulatedSource, OnlyASoundCardOverruns) {
+    for (const Pacing pacing : {Pacing::Live, Pacing::Piped}) {
+        auto input = std::make_unique<EndlessInput>();
+        const EndlessInput& endless = *input;
+        DemodulatedSource source(std::move(input), {pacing});
+        for (int step = 0; step < 40; ++step) {
+            source.outputsAt(static_cast<pc::MachineTime>(step) * 1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (pacing == Pacing::Live) {
+            EXPECT_GT(source.overruns(), 0u);
+        } else {
+            EXPECT_EQ(source.overruns(), 0u);
+            // The ring (some four seconds at 8000 Hz) and no more, where a reader that never
+            // waits takes millions of samples a second.
+            EXPECT_LT(endless.taken.load(), 8000u * 5);
+        }
+    }
+}
 
 // Sample n of the source time axis is what the demodulator made of sample n, to the end of its
 // delay after the input; then 0, 0, 0 and the end.

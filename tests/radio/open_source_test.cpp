@@ -70,7 +70,7 @@ TEST(OpenSource, BadFormsGiveOneLine) {
         {"demo:", kVirtual},
         {"demonstration", kVirtual},
         {"wav:/no/such/file.wav", kVirtual},
-        {"pcm:-", kVirtual},
+        {"pcm:/no/such/file.raw", kVirtual},
         {"serial:/dev/ttyS0", kVirtual},
         {"serial:/dev/null", kReal},
         {"audio", kReal},

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "radio/capture_mimic.h"
+#include "radio/demodulator.h"
 #include "radio/input_error.h"
 #include "radio/round_trip.h"
+#include "radio/test_picture.h"
 
 namespace radio {
 namespace {
@@ -54,7 +56,7 @@ TEST_F(PcmSource, FileIsReadAsFastAsNeeded) {
     // One byte more: half a sample at the end is dropped.
     const std::string path = WriteBytes("a.raw", LittleEndian16(audio) + "x");
     for (const bool realTime : {false, true}) {
-        std::unique_ptr<SignalSource> source = OpenPcmSource(path, 8000, realTime, 0.1);
+        std::unique_ptr<SignalSource> source = OpenPcmSource(path, 8000, {realTime});
         EXPECT_FALSE(source->isLive());
         const pc::MachineTime end = *source->endTime();
         EXPECT_NEAR(pc::secondsFromMachineTime(end), static_cast<double>(audio.size()) / 8000,
@@ -66,23 +68,113 @@ TEST_F(PcmSource, FileIsReadAsFastAsNeeded) {
     }
 }
 
-// A FIFO is live: read as it comes, a jitter buffer behind, and only in real time.
-TEST_F(PcmSource, FifoIsLiveBehindItsJitterBuffer) {
+// What the demodulator makes of the samples the bytes hold, to the end of its delay: what a
+// source that loses nothing delivers, sample by sample.
+std::vector<uint8_t> DemodulatedBytes(const std::string& bytes, int rate) {
+    std::vector<float> samples;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                            static_cast<uint8_t>(bytes[i + 1]) << 8);
+        samples.push_back(static_cast<float>(v) / 32768.0f);
+    }
+    Demodulator demodulator(rate);
+    samples.resize(samples.size() + demodulator.delaySamples(), 0.0f);
+    std::vector<uint8_t> outputs(samples.size());
+    demodulator.process(samples.data(), samples.size(), outputs.data());
+    return outputs;
+}
+
+struct PipeCase {
+    const char* what;
+    bool realTime;
+    size_t chunkBytes;  // the writer's pieces, and a pause after each
+    int pauseMs;
+};
+
+void PrintTo(const PipeCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class PipedPcm : public PcmSource, public ::testing::WithParamInterface<PipeCase> {};
+
+// A whole picture pushed into a FIFO at once, longer than the pipe and the ring together hold,
+// or dribbled in slowly: every sample arrives where it belongs, the first one first.
+TEST_P(PipedPcm, LosesNoSample) {
+    const PipeCase c = GetParam();
+    const int rate = 11025;
+    const std::string bytes =
+        LittleEndian16(testing::Receive(TestPictureTransmission(0), rate, {}));
+    const std::vector<uint8_t> expected = DemodulatedBytes(bytes, rate);
     const std::string fifo = Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_THROW(
-        {
-            std::thread writer([&] { ::close(::open(fifo.c_str(), O_WRONLY)); });
-            try {
-                OpenPcmSource(fifo, 11025, false, 0.1);
-            } catch (...) {
-                writer.join();
-                throw;
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        for (size_t at = 0; at < bytes.size(); at += c.chunkBytes) {
+            const size_t n = std::min(c.chunkBytes, bytes.size() - at);
+            for (size_t done = 0; done < n;) {
+                const ssize_t put = ::write(fd, bytes.data() + at + done, n - done);
+                if (put <= 0) {
+                    break;
+                }
+                done += static_cast<size_t>(put);
             }
-            writer.join();
-        },
-        InputError);
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+        }
+        ::close(fd);
+    });
+    std::unique_ptr<SignalSource> source = OpenPcmSource(fifo, rate, {c.realTime});
+    if (c.realTime) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the ring fills up
+    }
+    size_t wrong = 0;
+    size_t checked = 0;
+    const auto ticksPerStep = static_cast<size_t>(0.25 * pc::kTimerInputHz / kCaptureTickCycles);
+    for (size_t tick = 0;; ++tick) {
+        const pc::MachineTime t = tick * kCaptureTickCycles;
+        const auto n = static_cast<size_t>(static_cast<double>(t) * rate / pc::kTimerInputHz);
+        if (n >= expected.size()) {
+            break;
+        }
+        if (c.realTime && tick % ticksPerStep == 0) {
+            // The host's pace, slower than the pipe's: the reader is always ahead.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        wrong += PackOutputs(source->outputsAt(t)) != expected[n];
+        ++checked;
+    }
+    writer.join();
+    EXPECT_EQ(wrong, 0u) << "of " << checked << " ticks";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(source->endTime().has_value());
+    EXPECT_NEAR(pc::secondsFromMachineTime(*source->endTime()),
+                static_cast<double>(expected.size()) / rate, 0.01);
+    EXPECT_EQ(source->overruns(), 0u);
+}
 
+INSTANTIATE_TEST_SUITE_P(Cases, PipedPcm,
+                         ::testing::Values(PipeCase{"all at once, real time", true, 1 << 30, 0},
+                                           PipeCase{"all at once, virtual time", false, 1 << 30, 0},
+                                           PipeCase{"dribbled, virtual time", false, 30001, 2}));
+
+// An endless device fills the ring and then waits for the receiver.
+TEST_F(PcmSource, DevZeroDoesNotSpin) {
+    std::unique_ptr<SignalSource> source = OpenPcmSource("/dev/zero", 11025, {true});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    timespec before{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    timespec after{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    const double cpu = static_cast<double>(after.tv_sec - before.tv_sec) +
+                       static_cast<double>(after.tv_nsec - before.tv_nsec) * 1e-9;
+    EXPECT_LT(cpu, 0.1) << "seconds of CPU in 0.4 s";
+    EXPECT_EQ(PackOutputs(source->outputsAt(0)), 0);
+}
+
+// A FIFO written at the pace of real time is heard a jitter buffer behind its newest sample.
+TEST_F(PcmSource, FifoInRealTimeIsHeardBehindItsJitterBuffer) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Half a second of silence, then a steady 1200 Hz tone, at the pace of real time.
     std::vector<float> tone(11025, 0.0f);
     for (size_t n = 5512; n < tone.size(); ++n) {
@@ -101,7 +193,7 @@ TEST_F(PcmSource, FifoIsLiveBehindItsJitterBuffer) {
         }
         ::close(fd);
     });
-    std::unique_ptr<SignalSource> source = OpenPcmSource(fifo, 11025, true, 0.1);
+    std::unique_ptr<SignalSource> source = OpenPcmSource(fifo, 11025, {true});
     EXPECT_TRUE(source->isLive());
     EXPECT_FALSE(source->endTime().has_value());
     // The host's ticks: source time follows the wall clock from the first read.
@@ -130,7 +222,7 @@ TEST_F(PcmSource, ClosingAQuietLiveInputDoesNotWait) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     int writerFd = -1;
     std::thread writer([&] { writerFd = ::open(fifo.c_str(), O_WRONLY); });
-    std::unique_ptr<SignalSource> source = OpenPcmSource(fifo, 11025, true, 0.1);
+    std::unique_ptr<SignalSource> source = OpenPcmSource(fifo, 11025, {true});
     writer.join();
     const auto begin = std::chrono::steady_clock::now();
     source.reset();
@@ -151,7 +243,7 @@ TEST_F(PcmSource, BadInputGivesOneLine) {
     };
     for (const auto& [path, rate] : cases) {
         try {
-            OpenPcmSource(path, rate, false, 0.1);
+            OpenPcmSource(path, rate, {});
             ADD_FAILURE() << path << " at " << rate << " Hz was accepted";
         } catch (const InputError& e) {
             EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
@@ -168,7 +260,7 @@ TEST_F(PcmSource, RandomBytesNeverCrash) {
             c = static_cast<char>(rng());
         }
         std::unique_ptr<SignalSource> source = OpenPcmSource(
-            WriteBytes("fuzz.raw", bytes), 8000 + static_cast<int>(rng() % 40000), false, 0.1);
+            WriteBytes("fuzz.raw", bytes), 8000 + static_cast<int>(rng() % 40000), {});
         const pc::MachineTime end = *source->endTime();
         for (pc::MachineTime t = 0; t <= end + kCaptureTickCycles; t += kCaptureTickCycles) {
             source->outputsAt(t);
