@@ -32,7 +32,8 @@ test: build-tests asan format-check layer-check
 bench: build
 	./$(BUILD)/sstv_bench --benchmark_filter=-Live
 
-# The real-time clock over 10 s each: CPU while the demo is received, tick rate and lateness.
+# The real-time clock over 10 s each: CPU while the demo and a PCM pipe are received, tick rate
+# and lateness.
 # With DISPLAY set the demo is also received in a window.
 bench-live: build
 	./$(BUILD)/sstv_bench --benchmark_filter='Live|DisableEnable|SignalMask'

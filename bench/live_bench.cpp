@@ -1,9 +1,14 @@
-// The real-time clock at work, each figure over 10 s of real time: the CPU that receiving the
-// demo costs (headless, and in a window when a display is reachable), and the capture-rate ticks
-// themselves: their rate against 1,193,181.6 / 524 Hz and how late each ran after its scheduled
-// time (median and 99th percentile). Run with `make bench-live`.
+// The real-time clock at work, each figure over 10 s of real time: the CPU that receiving costs
+// (the demo, and a picture from a PCM pipe as arecord would feed it; headless, and in a window
+// when a display is reachable), and the capture-rate ticks themselves: their rate against
+// 1,193,181.6 / 524 Hz and how late each ran after its scheduled time (median and 99th
+// percentile). The CPU is this process's (all its threads) per second of wall time; the pipe's
+// writer is a child of its own and not counted. Run with `make bench-live`.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +24,8 @@
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "radio/demodulator_lines.h"
+#include "radio/test_picture.h"
+#include "radio/transmission_audio.h"
 #include "support/receiver_run.h"
 #include "ui/main_program.h"
 
@@ -38,7 +45,8 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void ReceiveTheDemo(benchmark::State& state, host::DisplayMode display) {
+void Receive(benchmark::State& state, host::DisplayMode display, const std::string& input,
+             const std::string& modeKey) {
     if (display == host::DisplayMode::Window && !host::displayReachable()) {
         state.SkipWithError("no display reachable (set DISPLAY, e.g. to an Xvfb server)");
         return;
@@ -47,9 +55,10 @@ void ReceiveTheDemo(benchmark::State& state, host::DisplayMode display) {
     host::HostOptions options;
     options.time = host::TimeMode::Real;
     options.display = display;
-    options.input = "demo";
-    options.keys = "{Enter} @" + std::to_string(kSeconds) + " q";
+    options.input = input;
+    options.keys = "{Enter} " + modeKey + " @" + std::to_string(kSeconds) + " q";
     options.directory = run.directory().string();
+    options.quiet = true;
     double cpu = 0;
     double wall = 0;
     for (auto _ : state) {
@@ -65,14 +74,86 @@ void ReceiveTheDemo(benchmark::State& state, host::DisplayMode display) {
 }
 
 void BM_LiveDemoCpuHeadless(benchmark::State& state) {
-    ReceiveTheDemo(state, host::DisplayMode::None);
+    Receive(state, host::DisplayMode::None, "demo", "");
 }
 BENCHMARK(BM_LiveDemoCpuHeadless)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_LiveDemoCpuWindow(benchmark::State& state) {
-    ReceiveTheDemo(state, host::DisplayMode::Window);
+    Receive(state, host::DisplayMode::Window, "demo", "");
 }
 BENCHMARK(BM_LiveDemoCpuWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// A child that writes the test picture in mode C into a pipe at the pace of a sound card, 20 ms
+// at a time, for a little longer than the run; the pipe's reading end is returned.
+constexpr int kPipeRate = 11025;
+constexpr long kPipeChunkNanos = 20000000;
+
+struct PipeWriter {
+    int readEnd = -1;
+    pid_t child = -1;
+};
+
+PipeWriter StartPipeWriter() {
+    constexpr int kModeC = 3;
+    radio::TransmissionAudio audio(radio::TestPictureTransmission(kModeC), kPipeRate, 0.5,
+                                   std::nullopt);
+    std::vector<float> samples(static_cast<std::size_t>((kSeconds + 2) * kPipeRate));
+    samples.resize(audio.read(samples.data(), samples.size()), 0.0f);
+    samples.resize(static_cast<std::size_t>((kSeconds + 2) * kPipeRate), 0.0f);
+    std::vector<int16_t> pcm;
+    for (const float s : samples) {
+        pcm.push_back(static_cast<int16_t>(s * 32000));
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const std::size_t chunk =
+            kPipeRate * static_cast<std::size_t>(kPipeChunkNanos) / 1000000000;
+        timespec next{};
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        for (std::size_t at = 0; at < pcm.size(); at += chunk) {
+            const std::size_t count = std::min(chunk, pcm.size() - at);
+            if (write(fds[1], pcm.data() + at, count * sizeof(int16_t)) < 0) {
+                break;
+            }
+            next.tv_nsec += kPipeChunkNanos;
+            if (next.tv_nsec >= 1000000000) {
+                next.tv_nsec -= 1000000000;
+                ++next.tv_sec;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    return {fds[0], child};
+}
+
+void ReceiveFromAPipe(benchmark::State& state, host::DisplayMode display) {
+    const PipeWriter writer = StartPipeWriter();
+    if (writer.child < 0) {
+        state.SkipWithError("cannot start the pipe's writer");
+        return;
+    }
+    Receive(state, display, "pcm:/dev/fd/" + std::to_string(writer.readEnd), "c");
+    close(writer.readEnd);
+    int status = 0;
+    waitpid(writer.child, &status, 0);
+}
+
+void BM_LivePcmPipeCpuHeadless(benchmark::State& state) {
+    ReceiveFromAPipe(state, host::DisplayMode::None);
+}
+BENCHMARK(BM_LivePcmPipeCpuHeadless)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_LivePcmPipeCpuWindow(benchmark::State& state) {
+    ReceiveFromAPipe(state, host::DisplayMode::Window);
+}
+BENCHMARK(BM_LivePcmPipeCpuWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The tick probe: each capture-rate tick notes how far machine time had got when it ran.
 host::RealtimeClock* probeClock = nullptr;

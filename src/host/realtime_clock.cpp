@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr long kNanosPerSecond = 1000000000;
 constexpr long kLongestIdleNanos = 10000000;  // 10 ms
+constexpr double kBatchNanos = 5000000;       // 5 ms: about 11 capture ticks a wake
 
 // Shared with the signal handler; written only while the signal cannot come. One clock runs
 // at a time.
@@ -63,8 +65,12 @@ void setTimerSignalBlocked(bool blocked) {
 }  // namespace
 
 RealtimeClock::RealtimeClock(KeyFeeder& keys, const radio::InputProgress& input, Display& display,
-                             bool endWhenScriptDone)
-    : keys_(keys), input_(input), display_(display), end_(keys, input, endWhenScriptDone) {
+                             bool endWhenScriptDone, TimerWakes wakes)
+    : keys_(keys),
+      input_(input),
+      display_(display),
+      end_(keys, input, endWhenScriptDone),
+      wakes_(wakes) {
     clock_gettime(CLOCK_MONOTONIC, &origin);
 }
 
@@ -120,14 +126,15 @@ pc::MachineTime RealtimeClock::now() {
     return machineNow();
 }
 
-// Arms the timer for the next interrupt's scheduled time and the programmed period after it.
+// Arms the timer for the next interrupt's scheduled time, then every period or every batch.
 void RealtimeClock::timerProgrammed() {
     if (!running_) {
         return;
     }
     const double periodNanos = static_cast<double>(pc::timerPeriod()) *
                                static_cast<double>(kNanosPerSecond) / pc::kTimerInputHz;
-    const long interval = std::lround(periodNanos);
+    const long interval = std::lround(
+        wakes_ == TimerWakes::InBatches ? std::max(periodNanos, kBatchNanos) : periodNanos);
     itimerspec spec{};
     spec.it_value = hostTimeOf(pc::nextTimerInterrupt());
     spec.it_interval = timespec{interval / kNanosPerSecond, interval % kNanosPerSecond};

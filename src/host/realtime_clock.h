@@ -13,12 +13,18 @@
 
 namespace host {
 
+// How often the host wakes for the timer: at every interrupt (a real serial port, whose lines
+// must be read at the moment they hold), or in batches of a few milliseconds, running the
+// interrupts due at their scheduled machine times (every source read at a machine time), which
+// spares the kernel most of its wake-ups; keys then wait at most a batch.
+enum class TimerWakes { EveryInterrupt, InBatches };
+
 class RealtimeClock : public pc::MachineClock {
 public:
     // Machine time 0 is now. The timer stays quiet until start(). With endWhenScriptDone, the
     // run ends by itself as a scripted run in virtual time does.
     RealtimeClock(KeyFeeder& keys, const radio::InputProgress& input, Display& display,
-                  bool endWhenScriptDone);
+                  bool endWhenScriptDone, TimerWakes wakes = TimerWakes::InBatches);
     ~RealtimeClock() override;
     RealtimeClock(const RealtimeClock&) = delete;
     RealtimeClock& operator=(const RealtimeClock&) = delete;
@@ -43,6 +49,7 @@ private:
     const radio::InputProgress& input_;
     Display& display_;
     ScriptedRunEnd end_;
+    TimerWakes wakes_;
     bool running_ = false;
     timer_t timer_{};
 };

@@ -170,7 +170,8 @@ int RunMachine(const HostOptions& options, Program program) {
     HostedVirtualClock hostedClock(virtualClock, *display);
     std::optional<RealtimeClock> realtimeClock;
     if (options.time == TimeMode::Real) {
-        realtimeClock.emplace(keys, *progress, *display, endWhenScriptDone);
+        realtimeClock.emplace(keys, *progress, *display, endWhenScriptDone,
+                              input.serial ? TimerWakes::EveryInterrupt : TimerWakes::InBatches);
     }
 
     pc::MachineSetup setup;
