@@ -114,8 +114,12 @@ WriteFailure CheckOutputPlace(const std::filesystem::path& target) {
     } else if (errno != ENOENT) {
         return Reason(errno);
     }
+    return CheckOutputDirectory(DirectoryOf(Resolved(target)));
+}
+
+WriteFailure CheckOutputDirectory(const std::filesystem::path& directory) {
     int error = 0;
-    const Temporary probe = CreateIn(DirectoryOf(Resolved(target)), error);
+    const Temporary probe = CreateIn(directory, error);
     if (probe.fd < 0) {
         return Reason(error);
     }

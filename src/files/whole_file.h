@@ -23,4 +23,7 @@ WriteFailure WriteFileWhole(const std::filesystem::path& target,
 // exists and takes new files, and target is not a directory. Empty when it can; else the reason.
 WriteFailure CheckOutputPlace(const std::filesystem::path& target);
 
+// Whether new files can be written into the directory.
+WriteFailure CheckOutputDirectory(const std::filesystem::path& directory);
+
 }  // namespace files

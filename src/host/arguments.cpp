@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "files/whole_file.h"
 #include "mode/mode_table.h"
 #include "radio/sample_rate.h"
 
@@ -79,10 +80,16 @@ const std::string& OptionValue::directory() const {
 }
 
 const std::string& OptionValue::outputFile() const {
-    const std::filesystem::path parent = std::filesystem::path(text).parent_path();
-    std::error_code error;
-    if (text.empty() || (!parent.empty() && !std::filesystem::is_directory(parent, error))) {
-        fail("cannot write " + quoted(text));
+    if (const files::WriteFailure place = files::CheckOutputPlace(text)) {
+        fail("cannot write " + quoted(text) + " (" + *place + ")");
+    }
+    return text;
+}
+
+const std::string& OptionValue::outputDirectory() const {
+    directory();
+    if (const files::WriteFailure place = files::CheckOutputDirectory(text)) {
+        fail("cannot write pictures into " + quoted(text) + " (" + *place + ")");
     }
     return text;
 }

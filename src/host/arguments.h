@@ -39,8 +39,10 @@ struct OptionValue {
     std::size_t oneOf(std::initializer_list<std::string_view> choices) const;
     // The text, if it names an existing directory.
     const std::string& directory() const;
-    // The text, if it names a file that could be created: not empty, in an existing directory.
+    // The text, if it names a file that could be written now (files/whole_file.h).
     const std::string& outputFile() const;
+    // The text, if it names a directory that new files can be written into.
+    const std::string& outputDirectory() const;
 };
 
 inline constexpr bool kFlag = false;

@@ -11,7 +11,7 @@ class Display {
 public:
     virtual ~Display() = default;
     // Takes what was typed into the keyboard buffer and shows the screen if it changed. Throws
-    // SwitchedOff (exit code 0) once the user has closed the window.
+    // WindowClosed once the user has closed the window.
     virtual void service() = 0;
     // Someone can type on it, so a run never ends for want of scripted keys.
     virtual bool interactive() const = 0;
@@ -22,6 +22,9 @@ public:
     // terminal's last row); shown with the next drawing.
     virtual void showStatus(const std::string& text) { (void)text; }
 };
+
+// Closing the window ends the run in order, as Q does: the snapshot and pictures are written.
+struct WindowClosed {};
 
 class DisplayError : public std::runtime_error {
 public:

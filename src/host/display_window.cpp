@@ -162,10 +162,10 @@ void WindowDisplay::service() {
 void WindowDisplay::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            throw SwitchedOff{0};
+            throw WindowClosed{};
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                throw SwitchedOff{0};
+                throw WindowClosed{};
             }
             stale_ = true;  // exposed, resized: draw again
             break;

@@ -21,7 +21,7 @@ constexpr Option<HostOptions> kHostOptions[] = {
     {"--snapshot", kTakesValue,
      [](HostOptions& o, const Value& v) { o.snapshot = v.outputFile(); }},
     {"--save", kTakesValue,
-     [](HostOptions& o, const Value& v) { o.saveDirectory = v.directory(); }},
+     [](HostOptions& o, const Value& v) { o.saveDirectory = v.outputDirectory(); }},
     {"--dir", kTakesValue, [](HostOptions& o, const Value& v) { o.directory = v.directory(); }},
     {"--heap-kb", kTakesValue,
      [](HostOptions& o, const Value& v) { o.heapKb = v.whole(1, pc::kMaxHeapKb); }},

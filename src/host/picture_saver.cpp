@@ -116,12 +116,13 @@ void PictureSaver::save() {
             : InputTimePictureName(naming_.inputStem, startedInInput_, modeKey);
     const std::filesystem::path file = FreePictureFile(directory_, name, !complete_);
     complete_ = false;
-    if (writePalettedPng(file, ScaledToFourByThree(picture_, screenWidth_, screenHeight_))) {
+    std::string reason;
+    if (writePalettedPng(file, ScaledToFourByThree(picture_, screenWidth_, screenHeight_),
+                         &reason)) {
         saved_.push_back(file);
-    } else if (!warned_) {
-        warned_ = true;
-        std::fprintf(stderr, "sstv: cannot save the received picture to %s\n",
-                     file.string().c_str());
+    } else if (failed_++ == 0) {
+        std::fprintf(stderr, "sstv: cannot save the received picture to %s (%s)\n",
+                     file.string().c_str(), reason.c_str());
     }
 }
 

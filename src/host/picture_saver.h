@@ -32,6 +32,8 @@ public:
     void finish();
 
     const std::vector<std::filesystem::path>& saved() const { return saved_; }
+    // Pictures that could not be written (each said once on standard error, the first with why).
+    int failed() const { return failed_; }
 
 private:
     void keepRows(int first, int end);
@@ -52,7 +54,7 @@ private:
     int screenHeight_ = 0;
     uint64_t lastChanges_ = 0;
     std::vector<std::filesystem::path> saved_;
-    bool warned_ = false;
+    int failed_ = 0;
 };
 
 // The picture area scaled to a 4:3 display of the whole screen (nearest neighbour).

@@ -197,6 +197,8 @@ int RunMachine(const HostOptions& options, Program program) {
     } catch (const RunStopped& stopped) {
         stopMessage = stopped.message;
         exitCode = stopped.exitCode;
+    } catch (const WindowClosed&) {
+        exitCode = 0;
     } catch (const SwitchedOff& off) {
         exitCode = off.exitCode;
         switchedOff = true;
@@ -220,14 +222,17 @@ int RunMachine(const HostOptions& options, Program program) {
     if (!stopMessage.empty()) {
         std::fprintf(stderr, "%s\n", stopMessage.c_str());
     }
+    bool outputLost = saver && saver->failed() > 0;
     if (!options.snapshot.empty() && !switchedOff) {
-        const SnapshotStatus status = writeSnapshot(options.snapshot);
+        std::string reason;
+        const SnapshotStatus status = writeSnapshot(options.snapshot, &reason);
         if (status != SnapshotStatus::Written) {
-            std::fprintf(stderr, "%s\n", snapshotWarning(status, options.snapshot).c_str());
+            std::fprintf(stderr, "%s\n", snapshotWarning(status, options.snapshot, reason).c_str());
         }
+        outputLost = outputLost || status == SnapshotStatus::WriteFailed;
     }
     pc::powerOff();
-    return exitCode;
+    return exitCode == 0 && outputLost ? kOutputLostExitCode : exitCode;
 }
 
 int RunDemoWithoutDisplay(HostOptions options, Program program) {

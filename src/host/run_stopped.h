@@ -9,6 +9,9 @@ struct RunStopped {
     std::string message;  // for standard error; empty when there is nothing to say
 };
 
+// Exit code of a run whose snapshot or saved pictures could not be written at its end.
+constexpr int kOutputLostExitCode = 1;
+
 // Exit code of a scripted run that ended for want of keys.
 constexpr int kScriptEndedExitCode = 3;
 

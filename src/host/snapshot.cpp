@@ -82,7 +82,8 @@ SnapshotStatus writeSnapshot(const std::filesystem::path& file, std::string* rea
                                                    : SnapshotStatus::WriteFailed;
 }
 
-std::string snapshotWarning(SnapshotStatus status, const std::filesystem::path& file) {
+std::string snapshotWarning(SnapshotStatus status, const std::filesystem::path& file,
+                            const std::string& reason) {
     switch (status) {
         case SnapshotStatus::Written:
             break;
@@ -90,7 +91,8 @@ std::string snapshotWarning(SnapshotStatus status, const std::filesystem::path& 
             return "sstv: warning: the program showed no graphics screen; no snapshot written to " +
                    file.string();
         case SnapshotStatus::WriteFailed:
-            return "sstv: warning: cannot write the snapshot " + file.string();
+            return "sstv: cannot write the snapshot " + file.string() +
+                   (reason.empty() ? std::string() : " (" + reason + ")");
     }
     return "";
 }

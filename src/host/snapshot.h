@@ -20,6 +20,7 @@ enum class SnapshotStatus { Written, NoGraphicsScreen, WriteFailed };
 SnapshotStatus writeSnapshot(const std::filesystem::path& file, std::string* reason = nullptr);
 
 // The one-line warning for a snapshot that was not written.
-std::string snapshotWarning(SnapshotStatus status, const std::filesystem::path& file);
+std::string snapshotWarning(SnapshotStatus status, const std::filesystem::path& file,
+                            const std::string& reason = "");
 
 }  // namespace host

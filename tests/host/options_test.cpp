@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
+
 namespace {
+
+namespace fs = std::filesystem;
 
 host::HostOptions Parse(std::vector<const char*> args) {
     args.insert(args.begin(), "sstv");
@@ -45,6 +50,47 @@ TEST(HostOptions, BadOptionsAndValuesAreRefused) {
     for (const auto& args : bad) {
         EXPECT_THROW(Parse(args), host::OptionsError) << args[0];
     }
+}
+
+struct OutputPlaceCase {
+    const char* option;
+    std::string value;  // under a scratch directory with a file, a directory and a symlink loop
+    std::string says;   // in the message; empty: taken
+};
+
+// Outputs are checked before the machine starts, with the reason in the one line.
+TEST(HostOptions, OutputPlacesAreCheckedBeforeTheRun) {
+    const testing_support::ScratchDirectory dir;
+    testing_support::WriteText(dir / "file.txt", "x");
+    fs::create_directory(dir / "sub");
+    fs::create_symlink("loop", dir / "loop");
+    const OutputPlaceCase cases[] = {
+        {"--snapshot", "new.png", ""},
+        {"--snapshot", "sub/new.png", ""},
+        {"--snapshot", "sub", "Is a directory"},
+        {"--snapshot", "none/new.png", "No such file"},
+        {"--snapshot", "file.txt/new.png", "Not a directory"},
+        {"--snapshot", "loop/new.png", "Too many levels of symbolic links"},
+        {"--snapshot", std::string(256, 'n') + ".png", "File name too long"},
+        {"--save", "sub", ""},
+        {"--save", "none", "is not a directory"},
+        {"--save", "file.txt", "is not a directory"},
+        {"--save", "loop", "is not a directory"},
+    };
+    for (const OutputPlaceCase& c : cases) {
+        const std::string value = (dir / c.value).string();
+        const std::string option = std::string(c.option) + "=" + value;
+        try {
+            Parse({option.c_str()});
+            EXPECT_EQ(c.says, "") << option << " was taken";
+        } catch (const host::OptionsError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(c.says, "") << option << ": " << message;
+            EXPECT_NE(message.find(c.says), std::string::npos) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"file.txt", "loop", "sub"}));
 }
 
 }  // namespace

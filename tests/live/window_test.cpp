@@ -255,14 +255,14 @@ void CloseTheWindow() {
     }
 }
 
-TEST_F(XServer, ClosingTheWindowSwitchesTheMachineOffWithoutWritingAnything) {
+TEST_F(XServer, ClosingTheWindowIsAnOrderlyEndThatWritesTheSnapshot) {
     setenv("DISPLAY", display_.c_str(), 1);
     putenv(const_cast<char*>(kNoSessionBus));
     host::HostOptions options;
     options.display = host::DisplayMode::Window;
     options.snapshot = (directory_ / "snapshot.png").string();
     EXPECT_EQ(host::RunMachine(options, &CloseTheWindow), 0);
-    EXPECT_FALSE(fs::exists(directory_ / "snapshot.png"));
+    EXPECT_TRUE(fs::exists(directory_ / "snapshot.png"));
     unsetenv("DISPLAY");
 }
 
