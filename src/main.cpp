@@ -9,6 +9,8 @@
 #include "host/options.h"
 #include "host/run_machine.h"
 #include "host/signals.h"
+#include "radio/input_error.h"
+#include "radio/sound_card_input.h"
 #include "ui/main_program.h"
 
 namespace {
@@ -32,6 +34,22 @@ bool demoWithoutDisplay(const host::HostOptions& options, int argc, char** argv)
            !host::displayReachable();
 }
 
+// --list-audio: one capture device a line, by the name that audio:DEVICE takes.
+int listSoundCards() {
+    try {
+        const std::vector<std::string> names = radio::SoundCardNames();
+        if (names.empty()) {
+            std::fputs("sstv: --list-audio: there is no capture device\n", stderr);
+        }
+        for (const std::string& name : names) {
+            std::puts(name.c_str());
+        }
+    } catch (const radio::InputError& error) {
+        return host::ReportUsageError("sstv", error.what());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +69,9 @@ int main(int argc, char** argv) {
     }
     if (host::AnswerHelpOrVersion({options.help, options.version, {}}, host::UsageText())) {
         return 0;
+    }
+    if (options.listAudio) {
+        return listSoundCards();
     }
     if (demoWithoutDisplay(options, argc, argv)) {
         return host::RunDemoWithoutDisplay(options, &MainProgram);

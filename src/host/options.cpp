@@ -28,6 +28,7 @@ constexpr Option<HostOptions> kHostOptions[] = {
     {"--rate", kTakesValue,
      [](HostOptions& o, const Value& v) { o.rate = static_cast<uint32_t>(v.sampleRate()); }},
     {"--quiet", kFlag, [](HostOptions& o, const Value&) { o.quiet = true; }},
+    {"--list-audio", kFlag, [](HostOptions& o, const Value&) { o.listAudio = true; }},
 };
 
 }  // namespace
@@ -60,6 +61,7 @@ std::string UsageText() {
            "  --heap-kb N         size of the DOS heap (default 400)\n"
            "  --rate HZ           sample rate of raw PCM input (default 11025)\n"
            "  --quiet             no status line and no log lines while receiving\n"
+           "  --list-audio        the capture devices that audio:DEVICE can name, and no run\n"
            "  -h, --help          this text\n"
            "  -V, --version       the program's version\n"
            "\n"

@@ -20,8 +20,9 @@ struct HostOptions {
     std::string saveDirectory;
     std::string directory;  // empty: the process's own
     uint32_t heapKb = 400;
-    uint32_t rate = 11025;  // sample rate of raw PCM input
-    bool quiet = false;     // no status line and no log lines
+    uint32_t rate = 11025;   // sample rate of raw PCM input
+    bool quiet = false;      // no status line and no log lines
+    bool listAudio = false;  // list the capture devices instead of running
     bool help = false;
     bool version = false;
     std::vector<std::string> programParameters;

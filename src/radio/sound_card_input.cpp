@@ -1,6 +1,8 @@
 #include "radio/sound_card_input.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,12 +20,77 @@ constexpr Uint16 kCallbackSamples = 512;
 // What the card may deliver before the receiver takes it; older audio is dropped beyond this.
 constexpr double kQueueSeconds = 5.0;
 
+// The sound libraries under SDL write their own complaints (a missing card, a sound server they
+// cannot reach) to standard error; ours say what matters in one line. Standard error goes
+// nowhere while one of them is at work, which is only before the machine starts and at its end.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0) {
+            dup2(nowhere, STDERR_FILENO);
+        }
+        if (nowhere >= 0) {
+            close(nowhere);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
+void StartAudio(const std::string& form) {
+    const QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        throw InputError(form + ": no sound system (" + SDL_GetError() + ")");
+    }
+}
+
+std::vector<std::string> CaptureDeviceNames() {
+    const QuietStandardError quiet;
+    std::vector<std::string> names;
+    const int count = SDL_GetNumAudioDevices(1);
+    for (int i = 0; i < count; ++i) {
+        if (const char* name = SDL_GetAudioDeviceName(i, 1)) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+    if (names.empty()) {
+        return "there is no capture device";
+    }
+    std::string list = "capture devices: ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        list += (i == 0 ? "'" : ", '") + names[i] + "'";
+    }
+    return list;
+}
+
 class SoundCardInput : public AudioInput {
 public:
-    explicit SoundCardInput(const std::string& deviceName) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            throw InputError(std::string("audio: no sound system (") + SDL_GetError() + ")");
+    explicit SoundCardInput(const std::string& name) {
+        const std::string form = name.empty() ? std::string("audio") : "audio:" + name;
+        StartAudio(form);
+        std::string deviceName;
+        try {
+            deviceName = name.empty() ? name : ChooseSoundCard(name, CaptureDeviceNames());
+        } catch (const InputError&) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            throw;
         }
+        const QuietStandardError quiet;
         SDL_AudioSpec wanted{};
         wanted.freq = kWantedRate;
         wanted.format = AUDIO_F32SYS;
@@ -37,8 +104,7 @@ public:
         if (device_ == 0) {
             const std::string error = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            throw InputError("audio" + (deviceName.empty() ? std::string() : ":" + deviceName) +
-                             ": cannot open the sound card for recording (" + error + ")");
+            throw InputError(form + ": cannot open the sound card for recording (" + error + ")");
         }
         rate_ = obtained.freq;
         limit_ = static_cast<std::size_t>(kQueueSeconds * rate_);
@@ -46,6 +112,7 @@ public:
     }
 
     ~SoundCardInput() override {
+        const QuietStandardError quiet;
         SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -101,6 +168,30 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::string> SoundCardNames() {
+    StartAudio("--list-audio");
+    std::vector<std::string> names = CaptureDeviceNames();
+    const QuietStandardError quiet;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
+}
+
+std::string ChooseSoundCard(const std::string& name, const std::vector<std::string>& names) {
+    if (std::find(names.begin(), names.end(), name) != names.end()) {
+        return name;
+    }
+    std::vector<std::string> fitting;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(fitting),
+                 [&](const std::string& n) { return n.starts_with(name); });
+    if (fitting.size() == 1) {
+        return fitting.front();
+    }
+    throw InputError("audio:" + name + ": " +
+                     (fitting.empty()
+                          ? "no capture device of that name; " + Listed(names)
+                          : "more than one capture device begins so; " + Listed(fitting)));
+}
 
 std::unique_ptr<AudioInput> OpenSoundCard(const std::string& deviceName) {
     return std::make_unique<SoundCardInput>(deviceName);

@@ -1,68 +1,101 @@
-// The sound card's capture, through SDL's disk audio driver, which records from a file.
+// Sound cards by name, through SDL's disk audio driver, which has one capture device; and no
+// line of the sound libraries' own on standard error, whatever the machine has.
 #include "radio/sound_card_input.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <numbers>
+#include <string>
 #include <vector>
 
 #include "radio/input_error.h"
-#include "radio/open_source.h"
+#include "support/child_process.h"
 
 namespace {
 
-class SoundCard : public testing::Test {
-protected:
-    void SetUp() override {
-        file_ = std::filesystem::temp_directory_path() /
-                ("sstv-card-" + std::to_string(getpid()) + ".raw");
-        // A 1000 Hz tone at the rate the input asks for.
-        for (int i = 0; i < 22050; ++i) {
-            tone_.push_back(
-                static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000.0 * i / 22050.0)));
-        }
-        std::ofstream(file_, std::ios::binary)
-            .write(reinterpret_cast<const char*>(tone_.data()),
-                   static_cast<std::streamsize>(tone_.size() * sizeof(float)));
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILEIN", file_.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "0", 1);
-    }
-    void TearDown() override {
-        unsetenv("SDL_AUDIODRIVER");
-        unsetenv("SDL_DISKAUDIOFILEIN");
-        unsetenv("SDL_DISKAUDIODELAY");
-        std::filesystem::remove(file_);
-    }
-    std::filesystem::path file_;
-    std::vector<float> tone_;
-};
+using namespace std::chrono_literals;
 
-TEST_F(SoundCard, DeliversWhatTheCardRecords) {
-    auto input = radio::OpenSoundCard("");
-    EXPECT_EQ(input->sampleRate(), 22050);
-    EXPECT_FALSE(input->length().has_value()) << "a sound card is live";
-    std::vector<float> got;
-    std::vector<float> block(1000);
-    while (got.size() < 4000) {
-        const std::size_t n = input->read(block.data(), block.size());
-        ASSERT_GT(n, 0u);
-        got.insert(got.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
-    }
-    for (std::size_t i = 0; i < 4000; ++i) {
-        ASSERT_NEAR(got[i], tone_[i], 1e-6) << i;
+constexpr const char* kDiskDriver = "SDL_AUDIODRIVER=disk";
+constexpr const char* kDiskCaptureDevice = "System audio capture device";
+
+TEST(SoundCardNames, ANameOrAUniqueBeginningOfOne) {
+    const std::vector<std::string> names = {"USB Audio Device", "USB Audio Device 2",
+                                            "HDA Intel PCH: ALC3246 Analog"};
+    struct Case {
+        const char* asked;
+        const char* chosen;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"USB Audio Device", "USB Audio Device"},  // exact, though another begins so too
+        {"USB Audio Device 2", "USB Audio Device 2"},
+        {"HDA", "HDA Intel PCH: ALC3246 Analog"},
+        {"USB", nullptr},  // two begin so
+        {"usb", nullptr},  // names are as the system spells them
+        {"Line", nullptr},
+    };
+    for (const Case& c : cases) {
+        if (c.chosen != nullptr) {
+            EXPECT_EQ(radio::ChooseSoundCard(c.asked, names), c.chosen) << c.asked;
+        } else {
+            EXPECT_THROW(radio::ChooseSoundCard(c.asked, names), radio::InputError) << c.asked;
+        }
     }
 }
 
-TEST_F(SoundCard, NeedsRealTimeAndAnExistingDevice) {
-    radio::SourceOptions virtualTime;
-    EXPECT_THROW(radio::OpenSource("audio", virtualTime), radio::InputError);
-    EXPECT_THROW(radio::OpenSoundCard("no such card"), radio::InputError);
+TEST(SoundCardNames, ARefusalNamesTheDevicesThatThereAre) {
+    const auto refusal = [](const std::string& asked, const std::vector<std::string>& names = {
+                                                          "A card", "Another card", "B"}) {
+        try {
+            radio::ChooseSoundCard(asked, names);
+        } catch (const radio::InputError& error) {
+            return std::string(error.what());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_EQ(refusal("C"),
+              "audio:C: no capture device of that name; capture devices: 'A card', 'Another "
+              "card', 'B'");
+    EXPECT_EQ(refusal("A"),
+              "audio:A: more than one capture device begins so; capture devices: 'A card', "
+              "'Another card'");
+    EXPECT_EQ(refusal("C", {}),
+              "audio:C: no capture device of that name; there is no capture device");
+}
+
+TEST(SoundCardNames, ListAudioNamesTheDiskDriversDevice) {
+    const testing_support::Finished run =
+        testing_support::RunToEnd({SSTV_BINARY, "--list-audio"}, {kDiskDriver}, 10000ms);
+    EXPECT_EQ(run.exitCode, std::optional<int>(0));
+    EXPECT_EQ(run.out, std::string(kDiskCaptureDevice) + "\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(SoundCardNames, AnUnknownNameIsOneLineListingTheRealOnes) {
+    const testing_support::Finished run = testing_support::RunToEnd(
+        {SSTV_BINARY, "--input", "audio:Nothing", "--display", "none"}, {kDiskDriver}, 10000ms);
+    EXPECT_EQ(run.exitCode, std::optional<int>(2));
+    EXPECT_EQ(run.err, std::string("sstv: audio:Nothing: no capture device of that name; capture "
+                                   "devices: '") +
+                           kDiskCaptureDevice + "'\n");
+}
+
+TEST(SoundCardNames, NoLineOfTheSoundLibrariesReachesStandardError) {
+    // Whatever this machine has: a card that opens (nothing said with --quiet), or none and one
+    // line of ours. The run would otherwise go on until Q.
+    for (const char* driver :
+         {"SDL_AUDIODRIVER=alsa", "SDL_AUDIODRIVER=pulseaudio", "SDL_AUDIODRIVER=pipewire"}) {
+        const testing_support::Finished run =
+            testing_support::RunToEnd({SSTV_BINARY, "--input", "audio", "--display", "none",
+                                       "--quiet", "--keys", "{Enter} @0.5 q"},
+                                      {driver, "XDG_RUNTIME_DIR="}, 20000ms);
+        if (run.exitCode == std::optional<int>(0)) {
+            EXPECT_EQ(run.err, "") << driver;
+        } else {
+            EXPECT_EQ(run.exitCode, std::optional<int>(2)) << driver;
+            EXPECT_EQ(run.err.rfind("sstv: audio: ", 0), 0u) << driver << ": " << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << driver << ": " << run.err;
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "support/child_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -36,6 +39,9 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     if (redirections.in >= 0) {
         posix_spawn_file_actions_adddup2(&actions, redirections.in, STDIN_FILENO);
     }
+    if (redirections.out >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, redirections.out, STDOUT_FILENO);
+    }
     if (redirections.err >= 0) {
         posix_spawn_file_actions_adddup2(&actions, redirections.err, STDERR_FILENO);
     }
@@ -45,6 +51,40 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     }
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+namespace {
+
+std::string Contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+Finished RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                  std::chrono::milliseconds limit) {
+    static int runs = 0;
+    const std::filesystem::path stem =
+        std::filesystem::temp_directory_path() /
+        ("sstv-child-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
+    const std::filesystem::path outFile = stem.string() + ".out";
+    const std::filesystem::path errFile = stem.string() + ".err";
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = Spawn(args, extraEnv, {}, {-1, err, out});
+    close(out);
+    close(err);
+    Finished finished;
+    if (pid > 0) {
+        finished.exitCode = WaitFor(pid, limit);
+    }
+    finished.out = Contents(outFile);
+    finished.err = Contents(errFile);
+    std::error_code ignored;
+    std::filesystem::remove(outFile, ignored);
+    std::filesystem::remove(errFile, ignored);
+    return finished;
 }
 
 std::optional<int> WaitFor(pid_t pid, std::chrono::milliseconds limit) {
