@@ -18,6 +18,9 @@ struct NamedKey {
 
 using Kind = ScriptedKey::Kind;
 
+// What decodeUtf8 gives for bytes that are no character.
+constexpr char32_t kNoCharacter = 0xFFFD;
+
 const std::array<NamedKey, 14> kNamedKeys = {{
     {"Enter", {Kind::Plain, kKeyEnter}},
     {"Esc", {Kind::Plain, kKeyEscape}},
@@ -82,7 +85,11 @@ void parseKeys(const std::string& token, std::vector<ScriptedKey>& keys) {
             i = close + 1;
             continue;
         }
-        const int code = cp437::fromUnicode(cp437::decodeUtf8(token.data(), token.size(), i));
+        const char32_t character = cp437::decodeUtf8(token.data(), token.size(), i);
+        if (character == kNoCharacter) {
+            throw KeyScriptError("key script: token '" + token + "': not valid UTF-8");
+        }
+        const int code = cp437::fromUnicode(character);
         if (code < 0) {
             throw KeyScriptError("key script: token '" + token + "': a character without a key");
         }
@@ -98,7 +105,12 @@ double parseSeconds(const std::string& token) {
     if (!decimal) {
         throw KeyScriptError("key script: token '" + token + "': expected @SECONDS or @end");
     }
-    return std::strtod(number.c_str(), nullptr);
+    const double seconds = std::strtod(number.c_str(), nullptr);
+    if (seconds > kMaxScriptSeconds) {
+        throw KeyScriptError("key script: token '" + token + "': at most " +
+                             std::to_string(static_cast<long>(kMaxScriptSeconds)) + " seconds");
+    }
+    return seconds;
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ public:
     explicit KeyScriptError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The latest @SECONDS a script may name (over eleven days of machine time).
+constexpr double kMaxScriptSeconds = 1e6;
+
 // Parses the script; a bad token throws KeyScriptError naming it.
 std::vector<KeyGroup> ParseKeyScript(const std::string& script);
 

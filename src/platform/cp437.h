@@ -63,6 +63,13 @@ constexpr char32_t decodeUtf8(const char* text, std::size_t length, std::size_t&
         }
         u = (u << 6) | (next & 0x3Fu);
     }
+    // A longer form than the code point needs (C0 80 for NUL), a surrogate or beyond Unicode is
+    // no character: taking it would let one text pass for another.
+    constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+    if (u < kShortest[extra] || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) {
+        ++i;
+        return 0xFFFD;
+    }
     i += static_cast<std::size_t>(extra) + 1;
     return u;
 }

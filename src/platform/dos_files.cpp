@@ -26,13 +26,21 @@ int openFile(DosFile& file, const char* name, uint16_t recordSize, int flags) {
         file.handle = -1;
     }
     const std::string path = (pc::currentDirectory() / name).string();
+    // Without waiting: a FIFO would block the open until someone writes to it.
     int fd;
     do {
-        fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
+        fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return resultOf(errno);
     }
+    // DOS knows no FIFOs or devices under a file's name: such a one is no file there.
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return kDosFileNotFound;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.handle = fd;
     file.recordSize = recordSize;
     return kDosOk;

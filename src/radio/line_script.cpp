@@ -1,9 +1,11 @@
 #include "radio/line_script.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +46,18 @@ constexpr bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
+constexpr bool Same(DemodulatorOutputs a, DemodulatorOutputs b) {
+    return a.sync == b.sync && a.start == b.start && a.level == b.level;
+}
+
+constexpr uint64_t kMaxCount = uint64_t{1} << 40;
+// No sensible line comes near this; endless input without a newline (/dev/zero) is stopped here.
+constexpr std::size_t kMaxLineLength = 4096;
+// Entries kept in memory (16 bytes each): far beyond any picture's script.
+constexpr std::size_t kMaxRuns = std::size_t{1} << 24;
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // A field that is a whole number within [low, high], or nothing.
 bool parseField(std::string_view field, uint64_t low, uint64_t high, uint64_t& value) {
     if (field.empty() || field.size() > 18) {
@@ -59,21 +73,54 @@ bool parseField(std::string_view field, uint64_t low, uint64_t high, uint64_t& v
     return value >= low && value <= high;
 }
 
-}  // namespace
+// Takes the script piece by piece as it is read, holding only the entries and one line.
+class LineScriptReader {
+public:
+    explicit LineScriptReader(std::string name) : name_(std::move(name)) {}
 
-std::unique_ptr<SignalSource> ParseLineScript(const std::string& text, const std::string& name) {
-    constexpr uint64_t kMaxCount = uint64_t{1} << 40;
-    std::vector<Run> runs;
-    uint64_t ticks = 0;
-    // Scripts of whole pictures run to hundreds of thousands of lines: split them by hand.
-    std::string_view rest = text;
-    for (int number = 1; !rest.empty(); ++number) {
-        const std::size_t end = std::min(rest.find('\n'), rest.size());
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
+    void feed(std::string_view text) {
+        while (!text.empty()) {
+            const std::size_t end = text.find('\n');
+            const std::string_view piece = text.substr(0, end);
+            if (partial_.size() + piece.size() > kMaxLineLength) {
+                failAt(number_ + 1,
+                       "longer than " + std::to_string(kMaxLineLength) + " characters");
+            }
+            if (end == std::string_view::npos) {
+                partial_.append(piece);
+                return;
+            }
+            if (partial_.empty()) {
+                takeLine(piece);
+            } else {
+                partial_.append(piece);
+                takeLine(partial_);
+                partial_.clear();
+            }
+            text.remove_prefix(end + 1);
+        }
+    }
+
+    std::unique_ptr<SignalSource> finish() {
+        if (!partial_.empty()) {
+            takeLine(partial_);
+        }
+        runs_.push_back(Run{ticks_ * kCaptureTickCycles, DemodulatorOutputs{}});
+        return std::make_unique<LineScriptSource>(std::move(runs_));
+    }
+
+private:
+    [[noreturn]] void failAt(uint64_t number, const std::string& what) const {
+        throw InputError(name_ + ": line " + std::to_string(number) + ": " + what);
+    }
+
+    void takeLine(std::string_view line) {
+        ++number_;
+        const bool marked = number_ == 1 && line.starts_with(kByteOrderMark);
         line = line.substr(0, line.find('#'));
-        std::vector<std::string_view> words;
-        for (std::size_t i = 0; i < line.size();) {
+        std::string_view words[5];
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < line.size() && count < 5;) {
             while (i < line.size() && IsBlank(line[i])) {
                 ++i;
             }
@@ -82,46 +129,88 @@ std::unique_ptr<SignalSource> ParseLineScript(const std::string& text, const std
                 ++j;
             }
             if (j > i) {
-                words.push_back(line.substr(i, j - i));
+                words[count++] = line.substr(i, j - i);
             }
             i = j;
         }
-        if (words.empty()) {
-            continue;
+        if (count == 0) {
+            return;
         }
-        uint64_t count = 0;
+        uint64_t ticks = 0;
         uint64_t sync = 0;
         uint64_t start = 0;
         uint64_t level = 0;
-        if (words.size() != 4 || !parseField(words[0], 1, kMaxCount, count) ||
+        if (count != 4 || !parseField(words[0], 1, kMaxCount, ticks) ||
             !parseField(words[1], 0, 1, sync) || !parseField(words[2], 0, 1, start) ||
             !parseField(words[3], 0, 15, level)) {
-            throw InputError(name + ": line " + std::to_string(number) +
-                             ": expected COUNT SYNC START LEVEL (COUNT >= 1, SYNC and START 0 or "
-                             "1, LEVEL 0 to 15)");
+            failAt(
+                number_,
+                std::string("expected COUNT SYNC START LEVEL (COUNT >= 1, SYNC and START 0 or 1, "
+                            "LEVEL 0 to 15)") +
+                    (marked ? "; the file begins with a UTF-8 byte-order mark: save it without one"
+                            : ""));
         }
-        runs.push_back(
-            Run{ticks * kCaptureTickCycles,
-                DemodulatorOutputs{static_cast<uint8_t>(sync), static_cast<uint8_t>(start),
-                                   static_cast<uint8_t>(level)}});
-        ticks += count;
+        const DemodulatorOutputs outputs{static_cast<uint8_t>(sync), static_cast<uint8_t>(start),
+                                         static_cast<uint8_t>(level)};
+        // Equal neighbours make one entry.
+        if (runs_.empty() || !Same(runs_.back().outputs, outputs)) {
+            if (runs_.size() >= kMaxRuns) {
+                failAt(number_,
+                       "more than " + std::to_string(kMaxRuns) + " changes of the outputs");
+            }
+            runs_.push_back(Run{ticks_ * kCaptureTickCycles, outputs});
+        }
+        ticks_ += ticks;
     }
-    runs.push_back(Run{ticks * kCaptureTickCycles, DemodulatorOutputs{}});
-    return std::make_unique<LineScriptSource>(std::move(runs));
+
+    std::string name_;
+    std::vector<Run> runs_;
+    uint64_t ticks_ = 0;
+    uint64_t number_ = 0;  // lines taken
+    std::string partial_;
+};
+
+}  // namespace
+
+std::unique_ptr<SignalSource> ParseLineScript(const std::string& text, const std::string& name) {
+    LineScriptReader reader(name);
+    reader.feed(text);
+    return reader.finish();
 }
 
 std::unique_ptr<SignalSource> LoadLineScript(const std::string& path) {
-    std::error_code error;
-    std::ifstream file(path, std::ios::binary);
-    if (!file || std::filesystem::is_directory(path, error)) {
-        throw InputError(path + ": cannot read the line script");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw InputError(path + ": cannot read the line script (" + std::strerror(errno) + ")");
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        throw InputError(path + ": cannot read the line script");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw InputError(path + ": cannot read the line script (it is a directory)");
     }
-    return ParseLineScript(text.str(), path);
+    LineScriptReader reader(path);
+    std::vector<char> chunk(kReadChunk);
+    try {
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                throw InputError(path + ": cannot read the line script (" + std::strerror(errno) +
+                                 ")");
+            }
+            if (got == 0) {
+                break;
+            }
+            reader.feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    return reader.finish();
 }
 
 }  // namespace radio

@@ -61,14 +61,40 @@ TEST(KeyScript, GatesHoldBackEverythingBehindThem) {
 }
 
 TEST(KeyScript, BadTokensAreNamed) {
-    for (const char* bad : {"{Bogus}", "{Enter", "@", "@1.2.3", "@x", "{F11}", "{}", "€"}) {
+    struct Case {
+        const char* token;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"{Bogus}", "unknown key name"},
+        {"{Enter", "unknown key name"},
+        {"@", "expected @SECONDS"},
+        {"@1.2.3", "expected @SECONDS"},
+        {"@x", "expected @SECONDS"},
+        {"{F11}", "unknown key name"},
+        {"{}", "unknown key name"},
+        {"€", "a character without a key"},
+        // Machine time would overflow long before 1.55e13 s; the bound is stated.
+        {"@1000000.5", "at most 1000000 seconds"},
+        {"@15500000000000", "at most 1000000 seconds"},
+        // Overlong forms of NUL and of 'a', a surrogate, beyond Unicode, a lone continuation byte.
+        {"\xC0\x80", "not valid UTF-8"},
+        {"\xE0\x81\xA1", "not valid UTF-8"},
+        {"\xF0\x80\x80\x80", "not valid UTF-8"},
+        {"\xED\xA0\x80", "not valid UTF-8"},
+        {"\xF4\x90\x80\x80", "not valid UTF-8"},
+        {"\x80", "not valid UTF-8"},
+    };
+    for (const Case& c : cases) {
         try {
-            ParseKeyScript(std::string("a ") + bad);
-            ADD_FAILURE() << bad;
+            ParseKeyScript(std::string("a ") + c.token);
+            ADD_FAILURE() << c.token;
         } catch (const host::KeyScriptError& e) {
-            EXPECT_NE(std::string(e.what()).find(bad), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.token), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
+    EXPECT_EQ(ParseKeyScript("@1000000 q").back().seconds, 1e6) << "the bound itself is taken";
 }
 
 TEST(KeyScript, CtrlBreakIsItsOwnKind) {

@@ -1,5 +1,6 @@
 // DOS services: time of day, heap addresses, record files, parameters.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,25 @@ TEST_F(DosFiles, ResultCodesInsteadOfStops) {
     EXPECT_EQ(fileReset(f, "LOCKED.DAT", 4), kDosAccessDenied);
     EXPECT_EQ(fileRewrite(f, "LOCKED.DAT", 4), kDosAccessDenied);
     EXPECT_EQ(std::filesystem::file_size(directory_ / "LOCKED.DAT"), 4u) << "left as it was";
+}
+
+// Only a regular file is a DOS file; opening one of the others never waits (a FIFO would wait for
+// a writer for ever).
+TEST_F(DosFiles, WhatIsNoRegularFileIsNotFoundAndNeverBlocks) {
+    ASSERT_EQ(::mkfifo((directory_ / "FIFO.CNF").c_str(), 0600), 0);
+    std::filesystem::create_directory(directory_ / "DIR.CNF");
+    std::filesystem::create_symlink("/dev/zero", directory_ / "ZERO.CNF");
+    std::filesystem::create_symlink("LOOP.CNF", directory_ / "LOOP.CNF");
+    for (const char* name : {"FIFO.CNF", "DIR.CNF", "ZERO.CNF", "LOOP.CNF"}) {
+        DosFile f;
+        EXPECT_NE(fileReset(f, name, 11), kDosOk) << name;
+        EXPECT_EQ(f.handle, -1) << name;
+    }
+    DosFile f;
+    EXPECT_EQ(fileReset(f, "FIFO.CNF", 11), kDosFileNotFound);
+    EXPECT_EQ(fileReset(f, "ZERO.CNF", 11), kDosFileNotFound);
+    EXPECT_NE(fileRewrite(f, "FIFO.CNF", 11), kDosOk) << "no reader: not opened for writing";
+    EXPECT_NE(fileRewrite(f, "DIR.CNF", 11), kDosOk);
 }
 
 TEST_F(DosFiles, RewriteReplacesAndRecordsRoundTrip) {
