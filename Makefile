@@ -25,8 +25,12 @@ demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target sstv
 	cd $(BUILD) && ./sstv --input demo
 
+# ctest runs each test in a process of its own; the shuffled run in one process catches a test
+# that depends on what another left behind (the seed is printed, to repeat it with
+# --gtest_random_seed).
 test: build-tests asan format-check layer-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ./sstv_tests --gtest_shuffle --gtest_brief=1
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build

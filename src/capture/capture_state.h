@@ -34,3 +34,6 @@ extern uint16_t modemControlAddress;
 
 // The next screen row to draw: advanced by the main loop, set to 0 by a picture start.
 extern volatile uint16_t displayRow;
+
+// Every variable above at its starting value.
+void LoadCaptureTickData();

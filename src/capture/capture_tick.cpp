@@ -6,21 +6,40 @@
 #include "platform/low_memory.h"
 #include "platform/ports.h"
 
-uint8_t syncInput = 0;
-uint8_t startInput = 0;
-uint8_t lineSyncLatch = 0;
-uint8_t startArmed = 0;
-uint8_t startRunCount = 0;
-uint8_t skipCount = 0;
-uint16_t tickDividerCount = 0;
-uint16_t ticksPerBiosTick = 0;
-uint16_t halfLinePosition = 0;
-uint16_t samplesPerLine = 0;
-uint16_t highestLineIndex = 0;
-volatile uint16_t captureLineIndex = 0;
-FarPointer writePointer{};
-uint16_t modemControlAddress = kCom1ModemControl;
-volatile uint16_t displayRow = 0;
+// Their starting values are set by LoadCaptureTickData.
+uint8_t syncInput;
+uint8_t startInput;
+uint8_t lineSyncLatch;
+uint8_t startArmed;
+uint8_t startRunCount;
+uint8_t skipCount;
+uint16_t tickDividerCount;
+uint16_t ticksPerBiosTick;
+uint16_t halfLinePosition;
+uint16_t samplesPerLine;
+uint16_t highestLineIndex;
+volatile uint16_t captureLineIndex;
+FarPointer writePointer;
+uint16_t modemControlAddress;
+volatile uint16_t displayRow;
+
+void LoadCaptureTickData() {
+    syncInput = 0;
+    startInput = 0;
+    lineSyncLatch = 0;
+    startArmed = 0;
+    startRunCount = 0;
+    skipCount = 0;
+    tickDividerCount = 0;
+    ticksPerBiosTick = 0;
+    halfLinePosition = 0;
+    samplesPerLine = 0;
+    highestLineIndex = 0;
+    captureLineIndex = 0;
+    writePointer = FarPointer{};
+    modemControlAddress = kCom1ModemControl;
+    displayRow = 0;
+}
 
 namespace {
 

@@ -6,6 +6,12 @@
 
 FarPointer LineTable[kLineBufferCount];
 
+void LoadLineStoreData() {
+    for (FarPointer& buffer : LineTable) {
+        buffer = FarPointer{};
+    }
+}
+
 void AllocateLineStore() {
     for (uint16_t i = 0; i < kLineBufferCount; ++i) {
         LineTable[i] = getmem(kLineBufferSize);

@@ -9,6 +9,8 @@ constexpr uint16_t kLineBufferSize = 257;
 
 // The address of each LineBuffer.
 extern FarPointer LineTable[kLineBufferCount];
+// No buffer allocated yet.
+void LoadLineStoreData();
 
 // Allocates and clears every buffer once; an exhausted heap ends the program.
 void AllocateLineStore();

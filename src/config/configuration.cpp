@@ -1,7 +1,16 @@
 #include "config/configuration.h"
 
-int16_t graphDriver = 0;
-int16_t graphMode = 0;
-uint8_t monoMonitor = 0;
+// Their starting values are set by LoadConfigurationData.
+int16_t graphDriver;
+int16_t graphMode;
+uint8_t monoMonitor;
 std::string outputAssignment;
-uint8_t comPort = 1;
+uint8_t comPort;
+
+void LoadConfigurationData() {
+    graphDriver = 0;
+    graphMode = 0;
+    monoMonitor = 0;
+    outputAssignment.clear();
+    comPort = 1;
+}

@@ -29,6 +29,7 @@
 #include "radio/demodulator_lines.h"
 #include "radio/input_error.h"
 #include "radio/open_source.h"
+#include "ui/data_segment.h"
 
 namespace host {
 namespace {
@@ -182,6 +183,7 @@ int RunMachine(const HostOptions& options, Program program) {
     setup.parameters = options.programParameters;
     setup.heapKb = options.heapKb;
     pc::powerOn(setup);
+    LoadDataSegment();
     keys.release(0, std::nullopt);
     if (realtimeClock) {
         realtimeClock->start();

@@ -23,3 +23,6 @@ extern Renderer currentRenderer;
 
 // 1.0 at start; set once by the speed calibration to a value in (0, 1].
 extern double speedFactor;
+
+// Every variable above at its starting value.
+void LoadPictureGeometryData();

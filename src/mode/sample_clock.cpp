@@ -2,7 +2,11 @@
 
 #include "platform/ports.h"
 
-InterruptHandler savedTimerVector = nullptr;
+InterruptHandler savedTimerVector;
+
+void LoadSampleClockData() {
+    savedTimerVector = nullptr;
+}
 
 void SetSampleClock(uint16_t divisor) {
     disable();

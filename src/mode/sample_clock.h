@@ -6,6 +6,8 @@
 
 // Interrupt vector 8 as start-up found it.
 extern InterruptHandler savedTimerVector;
+// Nothing saved yet.
+void LoadSampleClockData();
 
 // Timer channel 0 at divisor (0 stands for 65536), with interrupts disabled around it.
 void SetSampleClock(uint16_t divisor);

@@ -1,6 +1,10 @@
 #include "render/colour_order.h"
 
-uint8_t colourOrder = 0;
+uint8_t colourOrder;
+
+void LoadColourOrderData() {
+    colourOrder = 0;
+}
 
 // Entries 8 to 14 repeat 0 to 6; size 15 keeps entry 15, the panel's text colour, untouched.
 const palettetype RgbPalette = {15, {0, 12, 10, 14, 9, 13, 11, 15, 0, 12, 10, 14, 9, 13, 11, 15}};

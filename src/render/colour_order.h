@@ -6,6 +6,8 @@
 
 // 0 "R G B", 1 "G B R", 2 "B R G".
 extern uint8_t colourOrder;
+// "R G B".
+void LoadColourOrderData();
 
 extern const palettetype RgbPalette;
 extern const palettetype GbrPalette;

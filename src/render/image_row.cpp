@@ -1,3 +1,7 @@
 #include "render/image_row.h"
 
-uint8_t* ImageRow = nullptr;
+uint8_t* ImageRow;
+
+void LoadImageRowData() {
+    ImageRow = nullptr;
+}

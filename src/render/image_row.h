@@ -5,6 +5,8 @@
 
 // Start-up allocates it on the heap for two rows of full screen width.
 extern uint8_t* ImageRow;
+// Not allocated yet.
+void LoadImageRowData();
 
 // Scan line 0 begins behind the two header words.
 constexpr int kImageRowData = 4;

@@ -18,7 +18,7 @@
 
 namespace {
 
-uint8_t lastKey = ' ';
+uint8_t lastKey;
 
 void Execute(const Command& command) {
     switch (command.kind) {
@@ -46,6 +46,10 @@ bool RowReady(uint16_t row) {
 }
 
 }  // namespace
+
+void LoadMainProgramData() {
+    lastKey = ' ';
+}
 
 void DrawNextRow() {
     const uint16_t row = displayRow;

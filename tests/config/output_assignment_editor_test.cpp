@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/video_adapter.h"
+#include "ui/data_segment.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ class Editor : public testing::Test {
 protected:
     void SetUp() override {
         pc::powerOn({});
+        LoadDataSegment();
         outputAssignment = "BBBB";  // the editor starts from GRgr whatever was stored
         pc::video().setCell(0, 0, {'T', 0x1E});
     }

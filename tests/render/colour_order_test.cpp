@@ -9,11 +9,13 @@
 #include "platform/graphics.h"
 #include "platform/machine.h"
 #include "platform/video_adapter.h"
+#include "ui/data_segment.h"
 
 namespace {
 
 void enter(int driver, int mode) {
     pc::powerOn({});
+    LoadDataSegment();
     registerbgidriver(EGAVGA_driver);
     initgraph(&driver, &mode, "");
     ASSERT_EQ(graphresult(), grOk);

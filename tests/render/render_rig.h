@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "platform/video_adapter.h"
 #include "render/image_row.h"
+#include "ui/data_segment.h"
 
 namespace render_test {
 
@@ -29,6 +30,7 @@ struct Picture {
 // the first of 3 * row (colour, rows 0 to 256).
 inline void setUpPicture(const Picture& picture, bool colour) {
     pc::powerOn({});
+    LoadDataSegment();
     registerbgidriver(CGA_driver);
     registerbgidriver(EGAVGA_driver);
     registerbgidriver(Herc_driver);

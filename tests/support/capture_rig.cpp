@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "radio/line_script.h"
+#include "ui/data_segment.h"
 
 namespace testing_support {
 
@@ -17,14 +18,12 @@ CaptureRig::CaptureRig(const std::string& lineScript, CaptureGeometry geometry)
     setup.com1 = lines_.get();
     setup.com2 = lines_.get();
     pc::powerOn(setup);
+    LoadDataSegment();
     AllocateLineStore();
-    syncInput = startInput = lineSyncLatch = startArmed = startRunCount = skipCount = 0;
-    modemControlAddress = kCom1ModemControl;
     samplesPerLine = geometry.samplesPerLine;
     halfLinePosition = static_cast<uint16_t>(geometry.samplesPerLine / 2);
     highestLineIndex = geometry.highestLineIndex;
     ticksPerBiosTick = 125;
-    tickDividerCount = 0;
     captureLineIndex = highestLineIndex;
     writePointer = LineTable[highestLineIndex];
     displayRow = 480;

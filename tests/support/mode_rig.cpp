@@ -15,6 +15,7 @@
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "render/image_row.h"
+#include "ui/data_segment.h"
 
 namespace testing_support {
 namespace {
@@ -31,6 +32,7 @@ ModeRig::ModeRig(int16_t driver, int16_t mode, uint8_t mono, const char* assignm
     pc::MachineSetup setup;
     setup.currentDirectory = directory_;
     pc::powerOn(setup);
+    LoadDataSegment();
     graphDriver = driver;
     graphMode = mode;
     monoMonitor = mono;
@@ -45,8 +47,6 @@ ModeRig::ModeRig(int16_t driver, int16_t mode, uint8_t mono, const char* assignm
     savedTimerVector = getvect(kTimerVector);
     AllocateLineStore();
     ImageRow = hostAddress(getmem(static_cast<uint16_t>(imagesize(0, 0, getmaxx(), 1))));
-    currentRenderer = nullptr;
-    speedFactor = 1.0;
 }
 
 ModeRig::~ModeRig() {

@@ -98,12 +98,12 @@ TEST(CommandLoop, PStepsTheOrderOnlyWhereItApplies) {
     const Case cases[] = {
         {kVga, "{Enter} c p q", 1},
         {kVga, "{Enter} k p p p p q", 1},
-        {kVga, "{Enter} p q", 2},  // mode L
-        {kCga, "{Enter} c p q", 2},
-        {Configuration{9, 2, 1, "", 1}, "{Enter} c p q", 2},  // monochrome monitor
+        // Where P does not apply, the order keeps its starting value "R G B".
+        {kVga, "{Enter} p q", 0},  // mode L
+        {kCga, "{Enter} c p q", 0},
+        {Configuration{9, 2, 1, "", 1}, "{Enter} c p q", 0},  // monochrome monitor
     };
     for (const Case& c : cases) {
-        colourOrder = 2;
         ReceiverRun run(c.config);
         ASSERT_EQ(run.Run(Quiet(run), c.keys), 0);
         EXPECT_EQ(colourOrder, c.order) << c.keys;

@@ -3,6 +3,7 @@
 #include "capture/capture_state.h"
 #include "mode/picture_geometry.h"
 #include "platform/machine.h"
+#include "ui/data_segment.h"
 #include "ui/main_program.h"
 
 namespace {
@@ -23,6 +24,7 @@ class RowStep : public testing::Test {
 protected:
     void SetUp() override {
         pc::powerOn(pc::MachineSetup{});
+        LoadDataSegment();
         drawCalls = 0;
         startWhileDrawing = false;
         currentRenderer = &FakeRenderer;

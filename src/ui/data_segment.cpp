@@ -1,0 +1,21 @@
+#include "ui/data_segment.h"
+
+#include "capture/capture_state.h"
+#include "capture/line_store.h"
+#include "config/configuration.h"
+#include "mode/picture_geometry.h"
+#include "mode/sample_clock.h"
+#include "render/colour_order.h"
+#include "render/image_row.h"
+#include "ui/main_program.h"
+
+void LoadDataSegment() {
+    LoadCaptureTickData();
+    LoadLineStoreData();
+    LoadConfigurationData();
+    LoadPictureGeometryData();
+    LoadSampleClockData();
+    LoadColourOrderData();
+    LoadImageRowData();
+    LoadMainProgramData();
+}
