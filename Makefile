@@ -30,7 +30,8 @@ demo: configure
 # --gtest_random_seed).
 test: build-tests asan format-check layer-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD) && ./sstv_tests --gtest_shuffle --gtest_brief=1
+	cd $(BUILD) && seed=$$(shuf -i 1-99999 -n 1) && echo "sstv_tests shuffled, seed $$seed" && \
+		./sstv_tests --gtest_shuffle --gtest_random_seed=$$seed --gtest_brief=1
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
