@@ -26,11 +26,13 @@ bool optionGiven(int argc, char** argv, std::string_view option) {
     return false;
 }
 
-// `sstv` as the README starts it, on a machine with no desktop: nothing said about the clock, the
-// keys or a snapshot, so the demo is received headless instead of waiting for keys forever.
+// `sstv` as the README starts it, on a machine with neither a desktop nor a terminal: nothing said
+// about the clock, the keys, a snapshot or the program, so the demo is received headless instead
+// of waiting for keys that nobody can type.
 bool demoWithoutDisplay(const host::HostOptions& options, int argc, char** argv) {
     return options.display == host::DisplayMode::Auto && options.input.starts_with("demo") &&
-           options.keys.empty() && options.snapshot.empty() && !optionGiven(argc, argv, "--time") &&
+           options.keys.empty() && options.snapshot.empty() && options.programParameters.empty() &&
+           !optionGiven(argc, argv, "--time") && !host::terminalReachable() &&
            !host::displayReachable();
 }
 

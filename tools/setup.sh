@@ -3,7 +3,8 @@
 set -e
 target=${1:-demo}
 packages="make cmake g++ pkg-config clang-format libsdl2-dev libpng-dev libsndfile1-dev zlib1g-dev
-libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool console-data"
+libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool console-data libncurses-dev libchafa-dev
+tmux"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,6 +1,6 @@
 #pragma once
-// Where the screen is shown and the keyboard is typed on: a window, or nowhere. One is chosen at
-// start-up; the clock calls service() whenever the program waits.
+// Where the screen is shown and the keyboard is typed on: a window, the terminal, or nowhere. One
+// is chosen at start-up; the clock calls service() whenever the program waits.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,8 +34,12 @@ public:
 // The window on the desktop; throws DisplayError when there is none to open it on.
 std::unique_ptr<Display> openWindow();
 std::unique_ptr<Display> openNoDisplay();
+// The terminal on standard input and output; throws DisplayError when they are not one.
+std::unique_ptr<Display> openTerminal();
 
 // A desktop that a window can be opened on is there.
 bool displayReachable();
+// Standard input and output are a terminal that the screen can be shown in.
+bool terminalReachable();
 
 }  // namespace host

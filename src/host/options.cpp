@@ -15,7 +15,9 @@ constexpr Option<HostOptions> kHostOptions[] = {
      }},
     {"--display", kTakesValue,
      [](HostOptions& o, const Value& v) {
-         o.display = v.oneOf({"window", "none"}) == 0 ? DisplayMode::Window : DisplayMode::None;
+         constexpr DisplayMode kModes[] = {DisplayMode::Window, DisplayMode::Terminal,
+                                           DisplayMode::None};
+         o.display = kModes[v.oneOf({"window", "terminal", "none"})];
      }},
     {"--keys", kTakesValue, [](HostOptions& o, const Value& v) { o.keys = v.text; }},
     {"--snapshot", kTakesValue,
@@ -53,7 +55,10 @@ std::string UsageText() {
            "audio[:DEVICE],\n"
            "                      serial:DEVICE (default demo)\n"
            "  --time real|virtual the machine clock (default real)\n"
-           "  --display window|none\n"
+           "  --display window|terminal|none\n"
+           "                      where the screen is shown (default: a window on a desktop in\n"
+           "                      real time, else the terminal, else nowhere); in the terminal\n"
+           "                      Ctrl-B is Ctrl-Break\n"
            "  --keys SCRIPT       keys to type, e.g. \"{Enter} @end q\"\n"
            "  --snapshot FILE.png write the last graphics screen at the end of the run\n"
            "  --save DIR          keep every received picture as a PNG in DIR\n"

@@ -9,7 +9,7 @@
 namespace host {
 
 enum class TimeMode { Real, Virtual };
-enum class DisplayMode { Auto, Window, None };
+enum class DisplayMode { Auto, Window, Terminal, None };
 
 struct HostOptions {
     std::string input = "demo";

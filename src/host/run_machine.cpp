@@ -13,13 +13,16 @@
 #include "config/config_record.h"
 #include "config/graph_mode_table.h"
 #include "host/display.h"
+#include "host/held_output.h"
 #include "host/key_script.h"
+#include "host/key_wait_message.h"
 #include "host/picture_names.h"
 #include "host/picture_saver.h"
 #include "host/private_configuration.h"
 #include "host/realtime_clock.h"
 #include "host/receiving_status.h"
 #include "host/run_stopped.h"
+#include "host/screen_text.h"
 #include "host/signals.h"
 #include "host/snapshot.h"
 #include "host/virtual_clock.h"
@@ -61,6 +64,7 @@ public:
     }
     bool interactive() const override { return display_.interactive(); }
     bool inTerminal() const override { return display_.inTerminal(); }
+    void showStatus(const std::string& text) override { display_.showStatus(text); }
 
 private:
     Display& display_;
@@ -68,13 +72,33 @@ private:
     ReceivingStatus* status_;
 };
 
-// A window when asked for, or by default in real time when a desktop is there; virtual time runs
-// are scripted and show nothing unless asked.
+// As asked; by default a window in real time when a desktop is there, else the terminal the run
+// was started from, else nowhere.
 std::unique_ptr<Display> openDisplay(const HostOptions& options) {
-    const bool window = options.display == DisplayMode::Window ||
-                        (options.display == DisplayMode::Auto && options.time == TimeMode::Real &&
-                         displayReachable());
-    return window ? openWindow() : openNoDisplay();
+    switch (options.display) {
+        case DisplayMode::Window:
+            return openWindow();
+        case DisplayMode::Terminal:
+            return openTerminal();
+        case DisplayMode::None:
+            return openNoDisplay();
+        case DisplayMode::Auto:
+            break;
+    }
+    if (options.time == TimeMode::Real && displayReachable()) {
+        return openWindow();
+    }
+    return terminalReachable() ? openTerminal() : openNoDisplay();
+}
+
+// The text the program left on the screen, as its last words: after the terminal display has
+// given the terminal back, in view there; without one, on standard error.
+void sayLastWords(const std::vector<std::string>& rows, bool inTerminal) {
+    FILE* out = inTerminal ? stdout : stderr;
+    for (const std::string& row : rows) {
+        std::fprintf(out, "%s\n", row.c_str());
+    }
+    std::fflush(out);
 }
 
 int reportUsageError(const std::string& message) {
@@ -115,6 +139,8 @@ private:
 int RunMachine(const HostOptions& options, Program program) {
     // Before any library starts a thread, so that each thread it starts has it blocked.
     blockTimerSignalInThisThread();
+    // Before the terminal display starts, whose library would otherwise take these signals.
+    const StopSignals stopSignals;
     radio::OpenedInput input;
     std::vector<KeyGroup> keyGroups;
     std::unique_ptr<Display> shownOn;
@@ -149,12 +175,14 @@ int RunMachine(const HostOptions& options, Program program) {
         }
         saver.emplace(options.saveDirectory, std::move(naming));
     }
+    // Log lines would land on the terminal display's screen; they follow once it is closed.
+    HeldOutput log(stderr, shownOn->inTerminal());
     std::optional<ReceivingStatus> feedback;
     if (options.time == TimeMode::Real && !options.quiet) {
         // The status line where standard error is a terminal that the screen is not shown on.
         const bool statusLine = isatty(STDERR_FILENO) != 0 && !shownOn->inTerminal();
         feedback.emplace(input.source ? input.source->monitor() : nullptr,
-                         saver ? &*saver : nullptr, stderr, statusLine);
+                         saver ? &*saver : nullptr, log.stream(), statusLine);
     }
     std::optional<WatchedDisplay> watchedDisplay;
     Display* display = shownOn.get();
@@ -164,7 +192,6 @@ int RunMachine(const HostOptions& options, Program program) {
         display = &*watchedDisplay;
     }
 
-    const StopSignals stopSignals;
     KeyFeeder keys(std::move(keyGroups));
     const bool endWhenScriptDone = !display->interactive();
     VirtualClock virtualClock(keys, *progress, endWhenScriptDone);
@@ -180,6 +207,7 @@ int RunMachine(const HostOptions& options, Program program) {
     setup.com1 = lines;
     setup.com2 = lines;
     setup.currentDirectory = options.directory.empty() ? "." : options.directory;
+    const KeyWaitMessage keyWaitMessage(setup.currentDirectory, options.programParameters);
     setup.parameters = options.programParameters;
     setup.heapKb = options.heapKb;
     pc::powerOn(setup);
@@ -192,12 +220,14 @@ int RunMachine(const HostOptions& options, Program program) {
     int exitCode = 0;
     bool switchedOff = false;
     std::string stopMessage;
+    std::vector<std::string> lastWords;
     try {
         program();
     } catch (const pc::ProgramEnd& end) {
         exitCode = end.exitCode;
+        lastWords = nonBlankTextRows();
     } catch (const RunStopped& stopped) {
-        stopMessage = stopped.message;
+        stopMessage = stopped.waitingForKey ? keyWaitMessage.text() : stopped.message;
         exitCode = stopped.exitCode;
     } catch (const WindowClosed&) {
         exitCode = 0;
@@ -209,7 +239,7 @@ int RunMachine(const HostOptions& options, Program program) {
         realtimeClock->stop();
     }
     if (input.source && input.source->overruns() > 0) {
-        std::fprintf(stderr,
+        std::fprintf(log.stream(),
                      "sstv: warning: %s delivered faster than it was read; audio was lost %llu "
                      "times\n",
                      options.input.c_str(),
@@ -222,18 +252,24 @@ int RunMachine(const HostOptions& options, Program program) {
         feedback->finish();
     }
     if (!stopMessage.empty()) {
-        std::fprintf(stderr, "%s\n", stopMessage.c_str());
+        std::fprintf(log.stream(), "%s\n", stopMessage.c_str());
     }
     bool outputLost = saver && saver->failed() > 0;
     if (!options.snapshot.empty() && !switchedOff) {
         std::string reason;
         const SnapshotStatus status = writeSnapshot(options.snapshot, &reason);
         if (status != SnapshotStatus::Written) {
-            std::fprintf(stderr, "%s\n", snapshotWarning(status, options.snapshot, reason).c_str());
+            std::fprintf(log.stream(), "%s\n",
+                         snapshotWarning(status, options.snapshot, reason).c_str());
         }
         outputLost = outputLost || status == SnapshotStatus::WriteFailed;
     }
     pc::powerOff();
+    const bool inTerminal = display->inTerminal();
+    watchedDisplay.reset();
+    shownOn.reset();
+    log.release();
+    sayLastWords(lastWords, inTerminal);
     return exitCode == 0 && outputLost ? kOutputLostExitCode : exitCode;
 }
 

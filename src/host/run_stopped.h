@@ -7,6 +7,8 @@ namespace host {
 struct RunStopped {
     int exitCode;
     std::string message;  // for standard error; empty when there is nothing to say
+    // The program waits for a key that nobody will type; the run can say which screen waits.
+    bool waitingForKey = false;
 };
 
 // Exit code of a run whose snapshot or saved pictures could not be written at its end.

@@ -1,8 +1,19 @@
 #include "host/scripted_run_end.h"
 
 #include "host/run_stopped.h"
+#include "platform/video_adapter.h"
 
 namespace host {
+namespace {
+
+RunStopped keyWaitStop() {
+    return RunStopped{kScriptEndedExitCode,
+                      "sstv: the program waits for a key and the key script has none left; "
+                      "run stopped",
+                      true};
+}
+
+}  // namespace
 
 ScriptedRunEnd::ScriptedRunEnd(const KeyFeeder& keys, const radio::InputProgress& input,
                                bool enabled)
@@ -17,6 +28,10 @@ bool ScriptedRunEnd::scriptExhausted() const {
 void ScriptedRunEnd::polled(pc::MachineTime now) {
     if (!enabled_) {
         return;
+    }
+    // A text screen that polls the keyboard is a prompt: it waits for a key and nothing else.
+    if (!pc::video().mode().graphics && scriptExhausted()) {
+        throw keyWaitStop();
     }
     const bool inputOver = input_.endedAt().has_value() && now >= *input_.endedAt();
     if (!(scriptExhausted() && (inputOver || !input_.started()))) {
@@ -34,9 +49,7 @@ void ScriptedRunEnd::polled(pc::MachineTime now) {
 
 void ScriptedRunEnd::waitingForKey() const {
     if (enabled_ && scriptExhausted()) {
-        throw RunStopped{kScriptEndedExitCode,
-                         "sstv: the program waits for a key and the key script has none left; "
-                         "run stopped"};
+        throw keyWaitStop();
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // When a run with nobody at the keyboard ends by itself, in either kind of time: once the key
-// script can give no more keys, a blocking key read ends it at once, and a polling program
-// kQuietEndSeconds of machine time after the input ended (or never started).
+// script can give no more keys, a blocking key read or a prompt polling on a text screen ends it
+// at once, and a polling program kQuietEndSeconds of machine time after the input ended (or
+// never started).
 #include <optional>
 
 #include "host/key_script.h"

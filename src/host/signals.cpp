@@ -62,6 +62,17 @@ void blockTimerSignalInThisThread() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+TimerSignalHeld::TimerSignalHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, timerSignal());
+    pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+TimerSignalHeld::~TimerSignalHeld() {
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
 StopSignals::StopSignals() {
     stopSignal.store(0);
     struct sigaction action {};

@@ -2,6 +2,7 @@
 // The host's signals: the real-time signal that carries the timer interrupt to the main thread,
 // Ctrl-C and SIGTERM, and host calls that a signal must not cut short.
 #include <poll.h>
+#include <signal.h>
 
 #include <chrono>
 
@@ -14,6 +15,19 @@ int timerSignal();
 // (threads started while it is blocked inherit that); the main thread blocks it at start-up,
 // before any library starts a thread, and the real-time clock lets it through while it runs.
 void blockTimerSignalInThisThread();
+
+// While one lives, the timer signal waits on this thread: around library calls that a signal
+// must not cut short or that may start threads of their own.
+class TimerSignalHeld {
+public:
+    TimerSignalHeld();
+    ~TimerSignalHeld();
+    TimerSignalHeld(const TimerSignalHeld&) = delete;
+    TimerSignalHeld& operator=(const TimerSignalHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 // Thrown when the run is ended from outside the machine: the window was closed or a stop signal
 // came. Like switching the machine off, nothing is written.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace cp437 {
 
@@ -72,6 +73,36 @@ constexpr char32_t decodeUtf8(const char* text, std::size_t length, std::size_t&
     }
     i += static_cast<std::size_t>(extra) + 1;
     return u;
+}
+
+// What a PC screen shows for the control codes 0 to 31 and for 127.
+inline constexpr std::array<char32_t, 32> kControlGlyphs = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+inline constexpr char32_t kDeleteGlyph = 0x2302;
+
+// The character a screen cell holding c shows.
+constexpr char32_t shownCharacter(uint8_t c) {
+    return c < kControlGlyphs.size() ? kControlGlyphs[c] : c == 127 ? kDeleteGlyph : toUnicode(c);
+}
+
+// The UTF-8 bytes of the character a screen cell shows, for showing it outside the machine.
+inline std::string toUtf8(uint8_t c) {
+    const char32_t u = shownCharacter(c);
+    std::string out;
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+    return out;
 }
 
 template <std::size_t N>

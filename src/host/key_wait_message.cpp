@@ -1,0 +1,59 @@
+#include "host/key_wait_message.h"
+
+#include "config/config_record.h"
+#include "host/screen_text.h"
+#include "platform/video_adapter.h"
+
+namespace host {
+namespace {
+
+// A file the program would take its configuration from; a shorter one counts as missing.
+bool configurationThere(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return !error && size >= kConfigRecordSize;
+}
+
+std::filesystem::file_time_type writtenAt(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::file_time_type time = std::filesystem::last_write_time(file, error);
+    return error ? std::filesystem::file_time_type{} : time;
+}
+
+std::string shownName(const std::filesystem::path& directory) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(directory, error);
+    return (error ? directory : absolute.lexically_normal()).string();
+}
+
+}  // namespace
+
+KeyWaitMessage::KeyWaitMessage(std::filesystem::path directory,
+                               const std::vector<std::string>& parameters)
+    : directory_(std::move(directory)),
+      dialogAsked_(!parameters.empty() && (parameters.front() == "/c" || parameters.front() == "/C")),
+      configWrittenAt_(writtenAt(directory_ / kConfigFileName)) {}
+
+std::string KeyWaitMessage::text() const {
+    const std::filesystem::path file = directory_ / kConfigFileName;
+    if (!configurationThere(file)) {
+        return "sstv: the configuration dialog waits for a key because " + shownName(directory_) +
+               " has no " + kConfigFileName + "; give --keys, run in a terminal, or copy an " +
+               kConfigFileName + " there";
+    }
+    if (dialogAsked_ && writtenAt(file) == configWrittenAt_) {
+        return "sstv: the configuration dialog that /c asks for waits for a key; give --keys or "
+               "run in a terminal";
+    }
+    std::string where;
+    if (!pc::video().mode().graphics) {
+        const std::string prompt = textRowUtf8(pc::video().cursor().row);
+        if (!prompt.empty()) {
+            where = " at \"" + prompt + "\"";
+        }
+    }
+    return "sstv: the program waits for a key" + where +
+           " and the key script has none left; give --keys or run in a terminal";
+}
+
+}  // namespace host

@@ -1,0 +1,83 @@
+#include "host/terminal_restore.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstring>
+
+namespace host {
+namespace {
+
+constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::size_t kMaxSequence = 256;
+
+// Read by the signal handler: fixed storage, filled while no handler is installed.
+int terminalFd = -1;
+termios savedModes{};
+std::array<char, kMaxSequence> restoreSequence{};
+std::size_t restoreLength = 0;
+volatile sig_atomic_t armed = 0;
+bool installed = false;
+std::array<struct sigaction, kCrashSignals.size()> previous{};
+
+// Async-signal-safe: write, tcsetattr and sigaction only. The previous action (the default, or a
+// sanitizer's report) then handles the signal when the faulting instruction runs again.
+void onCrash(int signal) {
+    if (armed != 0) {
+        armed = 0;
+        std::size_t done = 0;
+        while (done < restoreLength) {
+            const ssize_t n = write(terminalFd, restoreSequence.data() + done, restoreLength - done);
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        tcsetattr(terminalFd, TCSANOW, &savedModes);
+    }
+    for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+        if (kCrashSignals[i] == signal) {
+            sigaction(signal, &previous[i], nullptr);
+        }
+    }
+    if (signal == SIGABRT) {
+        raise(signal);
+    }
+}
+
+}  // namespace
+
+void rememberTerminalModes(int fd) {
+    terminalFd = fd;
+    tcgetattr(fd, &savedModes);
+}
+
+void restoreTerminalOnCrash(const std::string& sequence) {
+    restoreLength = std::min(sequence.size(), kMaxSequence);
+    std::memcpy(restoreSequence.data(), sequence.data(), restoreLength);
+    struct sigaction action {};
+    action.sa_handler = &onCrash;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+        sigaction(kCrashSignals[i], &action, &previous[i]);
+    }
+    installed = true;
+    armed = 1;
+}
+
+void forgetTerminalOnCrash() {
+    if (!installed) {
+        return;
+    }
+    installed = false;
+    armed = 0;
+    for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+        sigaction(kCrashSignals[i], &previous[i], nullptr);
+    }
+    restoreLength = 0;
+}
+
+}  // namespace host
