@@ -223,7 +223,8 @@ void TerminalDisplay::service() {
         beep();
     }
     const bool graphics = pc::video().mode().graphics;
-    const bool due = stale_ || statusChanged_ || graphics != graphicsShown_ || pc::video().changes() != drawnChanges_;
+    const bool due = stale_ || statusChanged_ || graphics != graphicsShown_ ||
+                     pc::video().changes() != drawnChanges_;
     const auto interval = graphics ? kGraphicsFrameInterval : kTextFrameInterval;
     if (due && now - lastFrame_ >= interval) {
         draw(now);
@@ -274,9 +275,9 @@ void TerminalDisplay::updateTextColours() {
     std::array<int, kTextColours> colours{};
     for (int colour = 0; colour < kTextColours; ++colour) {
         const pc::Rgb rgb = pc::video().colourRgb(colour);
-        colours[static_cast<std::size_t>(colour)] =
-            COLORS >= kDirectColours ? rgb.red << 16 | rgb.green << 8 | rgb.blue
-                                     : nearestTerminalColour(rgb, COLORS);
+        colours[static_cast<std::size_t>(colour)] = COLORS >= kDirectColours
+                                                        ? rgb.red << 16 | rgb.green << 8 | rgb.blue
+                                                        : nearestTerminalColour(rgb, COLORS);
     }
     if (coloursSet_ && colours == textColours_) {
         return;
@@ -315,8 +316,8 @@ void TerminalDisplay::drawText() {
         }
     }
     drawStatus();
-    const bool cursorShown = cursor.row >= first && cursor.row < first + rows &&
-                             cursor.column < columns;
+    const bool cursorShown =
+        cursor.row >= first && cursor.row < first + rows && cursor.column < columns;
     curs_set(cursorShown ? 1 : 0);
     if (cursorShown) {
         move(cursor.row - first, cursor.column);

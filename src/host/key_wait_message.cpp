@@ -31,25 +31,30 @@ std::string shownName(const std::filesystem::path& directory) {
 KeyWaitMessage::KeyWaitMessage(std::filesystem::path directory,
                                const std::vector<std::string>& parameters)
     : directory_(std::move(directory)),
-      dialogAsked_(!parameters.empty() && (parameters.front() == "/c" || parameters.front() == "/C")),
+      dialogAsked_(!parameters.empty() &&
+                   (parameters.front() == "/c" || parameters.front() == "/C")),
       configWrittenAt_(writtenAt(directory_ / kConfigFileName)) {}
 
 std::string KeyWaitMessage::text() const {
     const std::filesystem::path file = directory_ / kConfigFileName;
     if (!configurationThere(file)) {
-        return "sstv: the configuration dialog waits for a key because " + shownName(directory_) +
-               " has no " + kConfigFileName + "; give --keys, run in a terminal, or copy an " +
+        return "sstv: the configuration dialog runs because " + shownName(directory_) + " has no " +
+               kConfigFileName +
+               ", and the key script has no key left for it; give --keys, run in a terminal, or "
+               "copy an " +
                kConfigFileName + " there";
     }
     if (dialogAsked_ && writtenAt(file) == configWrittenAt_) {
-        return "sstv: the configuration dialog that /c asks for waits for a key; give --keys or "
-               "run in a terminal";
+        return "sstv: the configuration dialog runs because /c asks for it, and the key script "
+               "has no key left for it; give --keys or run in a terminal";
     }
     std::string where;
-    if (!pc::video().mode().graphics) {
-        const std::string prompt = textRowUtf8(pc::video().cursor().row);
+    // The prompt: the cursor's row, or the nearest row above it with text.
+    for (int row = pc::video().cursor().row; row >= 0 && !pc::video().mode().graphics; --row) {
+        const std::string prompt = textRowUtf8(row);
         if (!prompt.empty()) {
             where = " at \"" + prompt + "\"";
+            break;
         }
     }
     return "sstv: the program waits for a key" + where +

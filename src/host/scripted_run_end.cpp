@@ -29,8 +29,9 @@ void ScriptedRunEnd::polled(pc::MachineTime now) {
     if (!enabled_) {
         return;
     }
-    // A text screen that polls the keyboard is a prompt: it waits for a key and nothing else.
-    if (!pc::video().mode().graphics && scriptExhausted()) {
+    // A text screen that polls the keyboard before any input has begun is a prompt: it waits
+    // for a key and nothing else.
+    if (!pc::video().mode().graphics && !input_.started() && scriptExhausted()) {
         throw keyWaitStop();
     }
     const bool inputOver = input_.endedAt().has_value() && now >= *input_.endedAt();

@@ -54,8 +54,8 @@ pc::Rgb terminalColourRgb(int index) {
                 kCubeLevels[static_cast<std::size_t>(cube / kCubeSide % kCubeSide)],
                 kCubeLevels[static_cast<std::size_t>(cube % kCubeSide)]};
     }
-    const auto grey =
-        static_cast<uint8_t>(kFirstGrey + kGreyStep * (std::min(index, kPaletteSize - 1) - kGreyStart));
+    const auto grey = static_cast<uint8_t>(
+        kFirstGrey + kGreyStep * (std::min(index, kPaletteSize - 1) - kGreyStart));
     return {grey, grey, grey};
 }
 

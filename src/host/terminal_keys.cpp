@@ -16,11 +16,16 @@ struct FunctionKey {
 };
 
 const std::array<FunctionKey, 22> kFunctionKeys = {{
-    {KEY_ENTER, "Enter"}, {KEY_BACKSPACE, "Backspace"}, {KEY_UP, "Up"},    {KEY_DOWN, "Down"},
-    {KEY_LEFT, "Left"},   {KEY_RIGHT, "Right"},         {KEY_PPAGE, "PgUp"}, {KEY_NPAGE, "PgDn"},
-    {KEY_HOME, "Home"},   {KEY_END, "End"},             {KEY_DC, "Del"},     {KEY_BTAB, "Tab"},
-    {KEY_F(1), "F1"},     {KEY_F(2), "F2"},             {KEY_F(3), "F3"},    {KEY_F(4), "F4"},
-    {KEY_F(5), "F5"},     {KEY_F(6), "F6"},             {KEY_F(7), "F7"},    {KEY_F(8), "F8"},
+    {KEY_ENTER, "Enter"}, {KEY_BACKSPACE, "Backspace"},
+    {KEY_UP, "Up"},       {KEY_DOWN, "Down"},
+    {KEY_LEFT, "Left"},   {KEY_RIGHT, "Right"},
+    {KEY_PPAGE, "PgUp"},  {KEY_NPAGE, "PgDn"},
+    {KEY_HOME, "Home"},   {KEY_END, "End"},
+    {KEY_DC, "Del"},      {KEY_BTAB, "Tab"},
+    {KEY_F(1), "F1"},     {KEY_F(2), "F2"},
+    {KEY_F(3), "F3"},     {KEY_F(4), "F4"},
+    {KEY_F(5), "F5"},     {KEY_F(6), "F6"},
+    {KEY_F(7), "F7"},     {KEY_F(8), "F8"},
     {KEY_F(9), "F9"},     {KEY_F(10), "F10"},
 }};
 

@@ -23,14 +23,15 @@ volatile sig_atomic_t armed = 0;
 bool installed = false;
 std::array<struct sigaction, kCrashSignals.size()> previous{};
 
-// Async-signal-safe: write, tcsetattr and sigaction only. The previous action (the default, or a
-// sanitizer's report) then handles the signal when the faulting instruction runs again.
+// Async-signal-safe: write, tcsetattr, sigaction and raise only. The previous action (the
+// default, or a sanitizer's report) then handles the signal.
 void onCrash(int signal) {
     if (armed != 0) {
         armed = 0;
         std::size_t done = 0;
         while (done < restoreLength) {
-            const ssize_t n = write(terminalFd, restoreSequence.data() + done, restoreLength - done);
+            const ssize_t n =
+                write(terminalFd, restoreSequence.data() + done, restoreLength - done);
             if (n <= 0) {
                 break;
             }
@@ -43,9 +44,8 @@ void onCrash(int signal) {
             sigaction(signal, &previous[i], nullptr);
         }
     }
-    if (signal == SIGABRT) {
-        raise(signal);
-    }
+    // Delivered as soon as this handler returns, whether the signal was a fault or sent.
+    raise(signal);
 }
 
 }  // namespace

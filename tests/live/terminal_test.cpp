@@ -1,0 +1,274 @@
+// The terminal display in a real terminal: tmux (a server of each test's own, so that tests can
+// run side by side) runs the receiver in a shell; the tests read the screen with capture-pane and
+// type with send-keys. The dialog, the banner, a received picture in colour, the start-up error
+// left in view, and every way out giving the terminal back as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/receiver_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 60s;
+const std::regex kAttributes("\x1b\\[[0-9;]*m");
+const std::regex kColour("\x1b\\[[34]8;2;");
+// Cells drawn in a clear colour (not grey) once the colour bars of the test picture are in.
+constexpr int kColouredCells = 40;
+
+bool TmuxInstalled() {
+    return std::system("command -v tmux > /dev/null 2>&1") == 0;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ostringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+class Terminal : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxInstalled()) {
+            GTEST_SKIP() << "tmux is needed for the terminal tests (tools/setup.sh installs it)";
+        }
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        socket_ = "sstv-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial_);
+        directory_ = fs::temp_directory_path() / (socket_ + "-" + name.substr(0, 40));
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+    }
+    void TearDown() override {
+        if (!socket_.empty()) {
+            Tmux("kill-server");
+        }
+        fs::remove_all(directory_);
+    }
+
+    std::string Tmux(const std::string& arguments) const {
+        const std::string command = "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        if (pipe != nullptr) {
+            char buffer[4096];
+            std::size_t n = 0;
+            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+                out.append(buffer, n);
+            }
+            pclose(pipe);
+        }
+        return out;
+    }
+
+    void Configure(int16_t driver, int16_t mode) {
+        testing_support::Configuration config;
+        config.driver = driver;
+        config.mode = mode;
+        std::ofstream(directory_ / "SSTV.CNF", std::ios::binary)
+            << testing_support::ConfigRecordBytes(config);
+    }
+
+    // A shell in a 100 x 30 terminal that notes the terminal's modes, writes a line, runs the
+    // receiver with the arguments (its exit code and standard error into files), notes the
+    // modes again and writes another line. No desktop is in reach.
+    void Start(const std::string& arguments, const std::string& environment = "") {
+        std::ofstream(directory_ / "run.sh")
+            << "unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER\n"
+            << "export LANG=C.UTF-8 TERM=tmux-256color " << environment << "\n"
+            << "cd '" << directory_.string() << "'\n"
+            // Ctrl-C reaches the whole process group; the shell goes on once the receiver ends.
+            << "trap true INT\n"
+            << "stty -g > modes-before\n"
+            << "echo before the run\n"
+            << "sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' '" << SSTV_BINARY << "' " << arguments
+            << " 2> err.txt\n"
+            << "echo $? > exit-code\n"
+            << "stty -g > modes-after\n"
+            << "echo after the run\n"
+            << "sleep 600\n";
+        Tmux("-f /dev/null new-session -d -x 100 -y 30 \"sh '" + (directory_ / "run.sh").string() +
+             "'\"");
+    }
+
+    std::string Screen(bool colours = false) const {
+        return Tmux(std::string("capture-pane -p") + (colours ? " -e" : ""));
+    }
+
+    // Waits until the screen shows the text; false if it never does.
+    bool WaitForText(const std::string& text) const {
+        const Clock::time_point deadline = Clock::now() + kPatience;
+        while (Clock::now() < deadline) {
+            if (Screen().find(text) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    void Type(const std::string& keys) const { Tmux("send-keys " + keys); }
+
+    // Waits for the receiver to end; its exit code, or -1.
+    int ExitCode() const {
+        const Clock::time_point deadline = Clock::now() + kPatience;
+        while (Clock::now() < deadline) {
+            const std::string code = ReadFile(directory_ / "exit-code");
+            if (!code.empty() && code.back() == '\n' && WaitForText("after the run")) {
+                return std::atoi(code.c_str());
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return -1;
+    }
+
+    // The terminal as the shell had it before the run: its modes, and its screen with the line
+    // before and the line after and nothing of the receiver between them.
+    void ExpectTerminalGivenBack() const {
+        EXPECT_EQ(ReadFile(directory_ / "modes-after"), ReadFile(directory_ / "modes-before"));
+        const std::string screen = Screen();
+        EXPECT_NE(screen.find("before the run\nafter the run\n"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("█"), std::string::npos) << screen;
+    }
+
+    // Counts the colour changes to a 24-bit colour that is clearly not grey.
+    static int ColouredCells(const std::string& screen) {
+        static const std::regex rgb("\x1b\\[[0-9;]*38;2;([0-9]+);([0-9]+);([0-9]+)");
+        int count = 0;
+        for (auto it = std::sregex_iterator(screen.begin(), screen.end(), rgb);
+             it != std::sregex_iterator(); ++it) {
+            const int r = std::stoi((*it)[1]);
+            const int g = std::stoi((*it)[2]);
+            const int b = std::stoi((*it)[3]);
+            count += std::max({r, g, b}) - std::min({r, g, b}) > 100;
+        }
+        return count;
+    }
+
+    void ReceivePicture() {
+        Configure(9, 2);
+        Start("--display terminal --time virtual --input demo:C --keys '{Enter} c'",
+              "COLORTERM=truecolor");
+        const Clock::time_point deadline = Clock::now() + kPatience;
+        while (Clock::now() < deadline && ColouredCells(Screen(true)) < kColouredCells) {
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+
+    std::string socket_;
+    fs::path directory_;
+    static inline int serial_ = 0;
+};
+
+TEST_F(Terminal, TheDialogAnsweredKeyByKeyWritesTheConfigurationAndTheBannerFollows) {
+    // No --display: without a desktop, the terminal is the default.
+    Start("--time real");
+    ASSERT_TRUE(WaitForText("Wählen Sie bitte einen Modus")) << Screen();
+    EXPECT_NE(Screen().find("  7:  VGA      640x480"), std::string::npos) << Screen();
+    Type("7 Enter");
+    ASSERT_TRUE(WaitForText("COM1: oder COM2:")) << Screen();
+    Type("2 Enter");
+    ASSERT_TRUE(WaitForText("monochromen")) << Screen();
+    Type("n Enter");
+    ASSERT_TRUE(WaitForText("Bitte ENTER drücken ->")) << Screen();
+    const std::string screen = Screen();
+    EXPECT_NE(screen.find("                ████    ████   █████   █     █      ███      ███"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("       SSTV-Programm f. IBM's und Kompatible"), std::string::npos)
+        << screen;
+    const std::string expected("\x09\x00\x02\x00\x00\x00\x00\x00\x00\x00\x02", 11);
+    EXPECT_EQ(ReadFile(directory_ / "SSTV.CNF"), expected);
+}
+
+TEST_F(Terminal, AReceivedPictureShowsInColourAndQGivesTheTerminalBack) {
+    ReceivePicture();
+    const std::string screen = Screen(true);
+    EXPECT_GE(ColouredCells(screen), kColouredCells) << screen;
+    // The picture at 4:3 in the middle: 77 of the 100 columns from column 11, the last row free.
+    std::istringstream rows(screen);
+    std::string row;
+    for (int y = 0; y < 30 && std::getline(rows, row); ++y) {
+        std::smatch colour;
+        const bool coloured = std::regex_search(row, colour, kColour);
+        const std::size_t firstColour = coloured ? static_cast<std::size_t>(colour.position(0))
+                                                 : std::string::npos;
+        const std::string before = std::regex_replace(row.substr(0, firstColour), kAttributes, "");
+        if (y < 29) {
+            EXPECT_NE(firstColour, std::string::npos) << "row " << y << ": " << row;
+            EXPECT_EQ(before, std::string(11, ' ')) << "row " << y << ": " << row;
+        } else {
+            EXPECT_EQ(firstColour, std::string::npos) << "the status row: " << row;
+        }
+    }
+    Type("q");
+    EXPECT_EQ(ExitCode(), 0) << ReadFile(directory_ / "err.txt");
+    ExpectTerminalGivenBack();
+}
+
+struct WayOut {
+    const char* what;
+    const char* keys;    // typed, or
+    const char* signal;  // sent to the receiver
+    int exitCode;        // -1: any but 0
+};
+
+void PrintTo(const WayOut& way, std::ostream* out) {
+    *out << way.what;
+}
+
+class WaysOut : public Terminal, public testing::WithParamInterface<WayOut> {};
+
+TEST_P(WaysOut, GiveTheTerminalBackAsItWas) {
+    const WayOut& way = GetParam();
+    ReceivePicture();
+    ASSERT_GE(ColouredCells(Screen(true)), kColouredCells) << Screen();
+    if (*way.keys != '\0') {
+        Type(way.keys);
+    } else {
+        const std::string pid = ReadFile(directory_ / "pid");
+        ASSERT_EQ(std::system(("kill -" + std::string(way.signal) + " " + pid).c_str()), 0);
+    }
+    const int code = ExitCode();
+    if (way.exitCode >= 0) {
+        EXPECT_EQ(code, way.exitCode) << way.what;
+    } else {
+        EXPECT_GT(code, 0) << way.what;
+    }
+    ExpectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, WaysOut,
+                         testing::Values(WayOut{"Ctrl-C", "C-c", "", 130},
+                                         WayOut{"SIGTERM", "", "TERM", 143},
+                                         WayOut{"a crash", "", "SEGV", -1}));
+
+TEST_F(Terminal, AStartUpErrorStaysInViewAfterTheTerminalIsGivenBack) {
+    Configure(6, 1);  // IBM 8514, without its driver file in the directory
+    Start("--display terminal --time real");
+    ASSERT_TRUE(WaitForText("Bitte ENTER drücken ->")) << Screen();
+    Type("Enter");
+    EXPECT_EQ(ExitCode(), 0);
+    const std::string screen = Screen();
+    const std::size_t error = screen.find("Device driver file not found (IBM8514.BGI)\n");
+    EXPECT_NE(error, std::string::npos) << screen;
+    EXPECT_NE(screen.find("Bitte beheben Sie den Fehler und starten das Programm neu.\n", error),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(ReadFile(directory_ / "modes-after"), ReadFile(directory_ / "modes-before"));
+    EXPECT_EQ(ReadFile(directory_ / "err.txt"), "") << "shown in the terminal, not repeated";
+}
+
+}  // namespace
