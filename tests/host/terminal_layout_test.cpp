@@ -29,8 +29,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, GraphicsArea,
                                          AreaCase{100, 30, {11, 0, 77, 29}},
                                          AreaCase{200, 50, {35, 0, 130, 49}},
                                          // narrow and tall: the width decides
-                                         AreaCase{40, 50, {0, 0, 40, 15}},
-                                         AreaCase{80, 1, {}}, AreaCase{0, 0, {}}));
+                                         AreaCase{40, 50, {0, 0, 40, 15}}, AreaCase{80, 1, {}},
+                                         AreaCase{0, 0, {}}));
 
 struct TextCase {
     int terminalRows;

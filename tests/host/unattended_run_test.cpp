@@ -100,8 +100,7 @@ TEST_P(KeyWait, EndsAtOnceWithCode3AndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, KeyWait,
     testing::Values(
-        WaitCase{"dialog, virtual time", false, "--time virtual --display none",
-                 "has no SSTV.CNF"},
+        WaitCase{"dialog, virtual time", false, "--time virtual --display none", "has no SSTV.CNF"},
         WaitCase{"dialog, real time", false, "--time real --display none", "has no SSTV.CNF"},
         WaitCase{"dialog half answered", false, "--time virtual --display none --keys 7{Enter}",
                  "has no SSTV.CNF"},

@@ -88,7 +88,8 @@ protected:
         std::ofstream(directory_ / "run.sh")
             << "unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER\n"
             << "export LANG=C.UTF-8 TERM=tmux-256color " << environment << "\n"
-            << "cd '" << directory_.string() << "'\n"
+            << "cd '" << directory_.string()
+            << "'\n"
             // Ctrl-C reaches the whole process group; the shell goes on once the receiver ends.
             << "trap true INT\n"
             << "stty -g > modes-before\n"
@@ -203,8 +204,8 @@ TEST_F(Terminal, AReceivedPictureShowsInColourAndQGivesTheTerminalBack) {
     for (int y = 0; y < 30 && std::getline(rows, row); ++y) {
         std::smatch colour;
         const bool coloured = std::regex_search(row, colour, kColour);
-        const std::size_t firstColour = coloured ? static_cast<std::size_t>(colour.position(0))
-                                                 : std::string::npos;
+        const std::size_t firstColour =
+            coloured ? static_cast<std::size_t>(colour.position(0)) : std::string::npos;
         const std::string before = std::regex_replace(row.substr(0, firstColour), kAttributes, "");
         if (y < 29) {
             EXPECT_NE(firstColour, std::string::npos) << "row " << y << ": " << row;
