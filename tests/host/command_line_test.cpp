@@ -95,7 +95,7 @@ TEST_F(CommandLine, RefusalsAreOneLineNamingTheOptionWithCodeTwo) {
         {{"--time"}, "sstv: --time: a value is missing"},
         {{"encode", "a.png", "b.wav", "--mode"}, "sstv encode: --mode: a value is missing"},
         {{"--time=slow"}, "sstv: --time: expected real or virtual, not 'slow'"},
-        {{"--display", "tv"}, "sstv: --display: expected window or none, not 'tv'"},
+        {{"--display", "tv"}, "sstv: --display: expected window, terminal or none, not 'tv'"},
         {{"--heap-kb=12k"}, "sstv: --heap-kb: expected a whole number from 1 to 576, not '12k'"},
         {{"--rate=7999"},
          "sstv: --rate: expected a sample rate from 8000 to 192000 Hz, not '7999'"},

@@ -25,6 +25,13 @@ TEST(HostOptions, ProgramParametersAreEverythingThatIsNoOption) {
     EXPECT_EQ(o.heapKb, 400u);
 }
 
+TEST(HostOptions, EveryDisplayIsNamedAndTheDefaultIsLeftToTheHost) {
+    EXPECT_EQ(Parse({}).display, host::DisplayMode::Auto);
+    EXPECT_EQ(Parse({"--display", "window"}).display, host::DisplayMode::Window);
+    EXPECT_EQ(Parse({"--display=terminal"}).display, host::DisplayMode::Terminal);
+    EXPECT_EQ(Parse({"--display", "none"}).display, host::DisplayMode::None);
+}
+
 TEST(HostOptions, ValuesAreTaken) {
     const auto o =
         Parse({"--input", "lines:x.txt", "--keys", "{Enter} q", "--heap-kb", "64", "--dir", "."});
