@@ -2,7 +2,7 @@
 # Installs what the build needs on a Debian machine (as root), then runs `make demo` or `make test`.
 set -e
 target=${1:-demo}
-packages="make cmake g++ pkg-config clang-format libsdl2-dev libpng-dev libsndfile1-dev zlib1g-dev
+packages="make cmake g++ pkg-config clang-format libsdl2-dev libpng-dev libsndfile1-dev libfftw3-dev zlib1g-dev
 libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool console-data libncurses-dev libchafa-dev
 tmux"
 missing=""

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "radio/signal_monitor.h"
+
 namespace host {
 
 class Display {
@@ -21,6 +23,12 @@ public:
     // One line about the run below the screen, where the display has room for it (the
     // terminal's last row); shown with the next drawing.
     virtual void showStatus(const std::string& text) { (void)text; }
+    // The input's spectrum below the screen for tuning, where the display can show it (the
+    // window's waterfall, which F11 shows and hides): shown from the start or not.
+    virtual void showSpectrum(const radio::SignalMonitor& monitor, bool shown) {
+        (void)monitor;
+        (void)shown;
+    }
 };
 
 // Closing the window ends the run in order, as Q does: the snapshot and pictures are written.

@@ -2,10 +2,12 @@
 // flash, F12 for a screenshot, and closing the window as the power switch.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "host/sdl_keys.h"
 #include "host/signals.h"
 #include "host/snapshot.h"
+#include "host/waterfall.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -29,6 +32,11 @@ constexpr Uint8 kBellFlashAlpha = 96;
 constexpr int kMaxScreenshots = 9999;
 // A screenshot's name stays in the title bar this long before the status takes it back.
 constexpr Uint64 kScreenshotTitleMilliseconds = 3000;
+// The waterfall: 5 Hz a column, a line every 50 ms, a strip a quarter as high as the screen
+// (6 s of lines).
+constexpr int kWaterfallColumns = 300;
+constexpr int kWaterfallRows = 120;
+constexpr Uint64 kWaterfallLineMilliseconds = 50;
 
 // The first free name of the form sstv-screen-NNNN.png in the current directory.
 std::filesystem::path freeScreenshotName() {
@@ -78,12 +86,16 @@ public:
     void service() override;
     bool interactive() const override { return true; }
     void showStatus(const std::string& text) override;
+    void showSpectrum(const radio::SignalMonitor& monitor, bool shown) override;
 
 private:
     void handle(const SDL_Event& event);
     void saveScreenshot();
     void draw(Uint64 now);
     void fitTo(int width, int height);
+    void fitWindow();
+    void toggleWaterfall();
+    void drawWaterfall(const SDL_Rect& where);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -99,6 +111,10 @@ private:
     bool flashShown_ = false;
     std::string title_ = kTitle;
     Uint64 screenshotTitleUntil_ = 0;
+    std::unique_ptr<Waterfall> waterfall_;
+    bool waterfallShown_ = false;
+    SDL_Texture* waterfallTexture_ = nullptr;
+    Uint64 lastWaterfallLine_ = 0;
 };
 
 WindowDisplay::WindowDisplay() {
@@ -132,6 +148,9 @@ WindowDisplay::~WindowDisplay() {
     if (texture_ != nullptr) {
         SDL_DestroyTexture(texture_);
     }
+    if (waterfallTexture_ != nullptr) {
+        SDL_DestroyTexture(waterfallTexture_);
+    }
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -150,6 +169,11 @@ void WindowDisplay::service() {
     if (pc::bellCount() != bellsSeen_) {
         bellsSeen_ = pc::bellCount();
         flashUntil_ = now + kBellFlashMilliseconds;
+    }
+    if (waterfallShown_ && now - lastWaterfallLine_ >= kWaterfallLineMilliseconds) {
+        lastWaterfallLine_ = now;
+        waterfall_->addLine();
+        stale_ = true;
     }
     const bool flash = now < flashUntil_;
     const bool due = stale_ || flash != flashShown_ || pc::video().changes() != drawnChanges_;
@@ -172,6 +196,8 @@ void WindowDisplay::handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_F12) {
                 saveScreenshot();
+            } else if (event.key.keysym.sym == SDLK_F11) {
+                toggleWaterfall();
             } else if (const auto key =
                            pcKeyOfKeyPress(event.key.keysym.sym, event.key.keysym.mod)) {
                 TypeKey(*key);
@@ -207,7 +233,24 @@ void WindowDisplay::showStatus(const std::string& text) {
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
-// A new shape of screen: a texture of its size, and a window large enough to show it 4:3.
+void WindowDisplay::showSpectrum(const radio::SignalMonitor& monitor, bool shown) {
+    waterfall_ = std::make_unique<Waterfall>(monitor, kWaterfallColumns, kWaterfallRows);
+    waterfallTexture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                          kWaterfallColumns, kWaterfallRows);
+    waterfallShown_ = shown && waterfallTexture_ != nullptr;
+    fitWindow();
+}
+
+void WindowDisplay::toggleWaterfall() {
+    if (waterfall_ == nullptr || waterfallTexture_ == nullptr) {
+        return;
+    }
+    waterfallShown_ = !waterfallShown_;
+    fitWindow();
+}
+
+// A new shape of screen: a texture of its size, and a window large enough to show it.
 void WindowDisplay::fitTo(int width, int height) {
     if (texture_ != nullptr) {
         SDL_DestroyTexture(texture_);
@@ -216,15 +259,44 @@ void WindowDisplay::fitTo(int width, int height) {
                                  width, height);
     textureWidth_ = width;
     textureHeight_ = height;
-    const ShownSize size = shownSize(width, height);
-    SDL_RenderSetLogicalSize(renderer_, size.width, size.height);
+    fitWindow();
+}
+
+// The screen at 4:3 and the waterfall's strip below it when shown; the window grows to show them
+// at a whole scale, and shrinks back when the strip goes.
+void WindowDisplay::fitWindow() {
+    stale_ = true;
+    if (textureWidth_ == 0) {
+        return;
+    }
+    const ShownSize screen = shownSize(textureWidth_, textureHeight_);
+    const int strip = waterfallShown_ ? screen.height / 4 : 0;
+    SDL_RenderSetLogicalSize(renderer_, screen.width, screen.height + strip);
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    const int scale = (kMinimumWidth + size.width - 1) / size.width;
-    if (windowWidth < size.width || windowHeight < size.height) {
-        SDL_SetWindowSize(window_, size.width * scale, size.height * scale);
+    const int scale = std::max(1, windowWidth / screen.width);
+    const int minimumScale = (kMinimumWidth + screen.width - 1) / screen.width;
+    if (windowWidth < screen.width || windowHeight < screen.height + strip) {
+        SDL_SetWindowSize(window_, screen.width * minimumScale,
+                          (screen.height + strip) * minimumScale);
+    } else if (windowHeight * screen.width != (screen.height + strip) * windowWidth) {
+        SDL_SetWindowSize(window_, screen.width * scale, (screen.height + strip) * scale);
     }
+}
+
+void WindowDisplay::drawWaterfall(const SDL_Rect& where) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(waterfallTexture_, nullptr, &pixels, &pitch) != 0) {
+        return;
+    }
+    for (int y = 0; y < waterfall_->height(); ++y) {
+        waterfall_->drawRow(y, reinterpret_cast<Uint32*>(static_cast<uint8_t*>(pixels) +
+                                                         static_cast<std::ptrdiff_t>(y) * pitch));
+    }
+    SDL_UnlockTexture(waterfallTexture_);
+    SDL_RenderCopy(renderer_, waterfallTexture_, nullptr, &where);
 }
 
 // Graphics screens are read straight from the adapter: they change with every row received.
@@ -266,10 +338,15 @@ void WindowDisplay::draw(Uint64 now) {
     SDL_UnlockTexture(texture_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    const ShownSize screen = shownSize(width, height);
+    const SDL_Rect screenArea{0, 0, screen.width, screen.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &screenArea);
     if (now < flashUntil_) {
         SDL_SetRenderDrawColor(renderer_, 255, 255, 255, kBellFlashAlpha);
-        SDL_RenderFillRect(renderer_, nullptr);
+        SDL_RenderFillRect(renderer_, &screenArea);
+    }
+    if (waterfallShown_) {
+        drawWaterfall(SDL_Rect{0, screen.height, screen.width, screen.height / 4});
     }
     SDL_RenderPresent(renderer_);
 }

@@ -161,6 +161,11 @@ int RunMachine(const HostOptions& options, Program program) {
         lines = &*demodulator;
         progress = &*demodulator;
     }
+    if (const radio::SignalMonitor* monitor = input.source ? input.source->monitor() : nullptr) {
+        // Shown at first for the signals one tunes to; the demo's is there for F11.
+        const bool tuned = !options.input.starts_with("demo");
+        shownOn->showSpectrum(*monitor, tuned);
+    }
     std::optional<PictureSaver> saver;
     if (!options.saveDirectory.empty()) {
         PictureNaming naming;

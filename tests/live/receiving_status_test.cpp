@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "radio/test_picture.h"
-#include "radio/transmission_audio.h"
 #include "support/child_process.h"
 #include "support/receiver_run.h"
+#include "support/test_audio.h"
 
 namespace {
 
@@ -49,21 +48,6 @@ TEST(StatusText, FiguresProgressAndTheLastSavedPicture) {
     }
 }
 
-// The first seconds of the test picture in mode C as raw PCM: a start and some lines.
-void WritePictureStart(const fs::path& file, double seconds) {
-    constexpr int kRate = 11025;
-    constexpr int kModeC = 3;
-    radio::TransmissionAudio audio(radio::TestPictureTransmission(kModeC), kRate, 0.3,
-                                   std::nullopt);
-    std::vector<float> samples(static_cast<std::size_t>(seconds * kRate));
-    samples.resize(audio.read(samples.data(), samples.size()));
-    std::ofstream out(file, std::ios::binary);
-    for (const float s : samples) {
-        const auto v = static_cast<int16_t>(s * 32000);
-        out.write(reinterpret_cast<const char*>(&v), sizeof v);
-    }
-}
-
 // Reads a terminal's other side until no process holds it open any more.
 std::string Drain(int fd) {
     std::string out;
@@ -86,7 +70,8 @@ std::string Drain(int fd) {
 class RealTimePcmRun : public testing::Test {
 protected:
     void SetUp() override {
-        WritePictureStart(run_.directory() / "air.raw", 2.5);
+        constexpr int kModeC = 3;
+        testing_support::WriteTestPicturePcm(run_.directory() / "air.raw", kModeC, 2.5);
         fs::create_directories(run_.directory() / "saved");
     }
 

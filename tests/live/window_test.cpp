@@ -25,6 +25,8 @@
 #include "support/child_process.h"
 #include "support/png_file.h"
 #include "support/receiver_run.h"
+#include "support/test_audio.h"
+#include "support/x_window.h"
 
 namespace {
 
@@ -240,6 +242,88 @@ TEST_F(XServer, TheWindowShowsTheBannerTakesKeysAndShowsThePictureBeingReceived)
     X("xdotool type --window " + window + " q");
     EXPECT_EQ(WaitFor(sstv, 10000ms), std::optional<int>(0))
         << "Q typed into the window ends the run";
+}
+
+// Columns of a band of rows that show the waterfall's marks: the green of every fifth row or
+// more.
+using testing_support::CaptureWindow;
+using testing_support::WindowPixels;
+
+std::vector<int> MarkedColumns(const WindowPixels& pixels, int top, int bottom) {
+    std::vector<int> columns;
+    for (int x = 0; x < pixels.width; ++x) {
+        int green = 0;
+        for (int y = top; y < bottom; ++y) {
+            green += pixels.at(x, y) == 0x40FF40;
+        }
+        if (green * 5 >= bottom - top) {
+            columns.push_back(x);
+        }
+    }
+    return columns;
+}
+
+TEST_F(XServer, AWaterfallBelowTheScreenForASignalNeverInScreenshotsOrTheSnapshot) {
+    constexpr int kModeC = 3;
+    testing_support::WriteTestPicturePcm(directory_ / "air.raw", kModeC, 8);
+    const pid_t sstv = Spawn({SSTV_BINARY, "--input", "pcm:air.raw", "--display", "window",
+                              "--keys", "{Enter} c", "--snapshot", "snapshot.png", "--quiet"},
+                             {"DISPLAY=" + display_, kNoSessionBus}, directory_);
+    ASSERT_GT(sstv, 0);
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty()) << "no window";
+    // The picture under way: the strip has lines with the signal in them.
+    std::this_thread::sleep_for(2500ms);
+    const std::optional<WindowPixels> shown = CaptureWindow(display_, window);
+    ASSERT_TRUE(shown.has_value());
+    // The screen at 4:3 and a strip a quarter of its height below.
+    const int screenHeight = shown->width * 3 / 4;
+    EXPECT_EQ(shown->height, screenHeight + screenHeight / 4) << shown->width;
+    const std::vector<int> marks = MarkedColumns(*shown, screenHeight, shown->height);
+    ASSERT_GE(marks.size(), 3u) << "1200, 1500 and 2300 Hz marked";
+    // 1000 to 2500 Hz across: the marks at 2/15, 5/15 and 13/15 of the width.
+    for (const double at : {2.0 / 15, 5.0 / 15, 13.0 / 15}) {
+        const int expected = static_cast<int>(at * shown->width);
+        EXPECT_TRUE(
+            std::any_of(marks.begin(), marks.end(),
+                        [&](int x) { return std::abs(x - expected) <= shown->width / 100; }))
+            << "a mark near column " << expected;
+    }
+    EXPECT_TRUE(MarkedColumns(*shown, 0, screenHeight).empty()) << "no mark on the screen above";
+    int lit = 0;
+    for (int y = screenHeight; y < shown->height; ++y) {
+        for (int x = 0; x < shown->width; ++x) {
+            lit += shown->at(x, y) != 0 && shown->at(x, y) != 0x40FF40;
+        }
+    }
+    EXPECT_GT(lit, shown->width * 2) << "the signal's tones in the strip";
+
+    const auto screenshot = Screenshot(window);
+    ASSERT_TRUE(screenshot.has_value());
+    EXPECT_EQ(screenshot->width, 640u);
+    EXPECT_EQ(screenshot->height, 480u) << "the PC's screen alone";
+
+    // F11 takes the strip away and the screen keeps its shape.
+    X("xdotool key --window " + window + " F11");
+    const Clock::time_point deadline = Clock::now() + 5s;
+    std::optional<WindowPixels> without;
+    while (Clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        without = CaptureWindow(display_, window);
+        if (without && without->height * 4 == without->width * 3) {
+            break;
+        }
+    }
+    ASSERT_TRUE(without.has_value());
+    EXPECT_EQ(without->height * 4, without->width * 3) << "4:3 without the strip";
+    EXPECT_TRUE(MarkedColumns(*without, 0, without->height).empty());
+
+    X("xdotool type --window " + window + " q");
+    EXPECT_EQ(WaitFor(sstv, 10000ms), std::optional<int>(0));
+    const testing_support::PngImage snapshot =
+        testing_support::ReadPng(directory_ / "snapshot.png");
+    EXPECT_EQ(snapshot.width, 640u);
+    EXPECT_EQ(snapshot.height, 480u);
 }
 
 // The window manager's close button arrives as this event.

@@ -1,0 +1,13 @@
+#pragma once
+// Raw PCM of the test picture, as arecord or an SDR program would deliver it.
+#include <filesystem>
+
+namespace testing_support {
+
+constexpr int kTestAudioRate = 11025;
+
+// The first seconds of the test picture sent in the mode (0 to 5, L to X) after 0.3 s of
+// silence: signed 16-bit mono at kTestAudioRate.
+void WriteTestPicturePcm(const std::filesystem::path& file, int mode, double seconds);
+
+}  // namespace testing_support
