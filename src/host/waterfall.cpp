@@ -64,8 +64,8 @@ Waterfall::Waterfall(const radio::SignalMonitor& monitor, int width, int height)
       lines_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), kOpaque) {
     // A Hann window, scaled so that a full-scale sine in the middle of a bin reads 0 dB.
     for (int i = 0; i < size_; ++i) {
-        window_[static_cast<std::size_t>(i)] = static_cast<float>(
-            (1 - std::cos(2 * std::numbers::pi * i / size_)) * 2.0 / size_);
+        window_[static_cast<std::size_t>(i)] =
+            static_cast<float>((1 - std::cos(2 * std::numbers::pi * i / size_)) * 2.0 / size_);
     }
 }
 
@@ -103,8 +103,8 @@ void Waterfall::addLine() {
         double power = 0;
         for (int bin = first; bin <= last && bin <= size_ / 2; ++bin) {
             const fftwf_complex& c = spectrum_[bin];
-            power = std::max(power, static_cast<double>(c[0]) * c[0] +
-                                        static_cast<double>(c[1]) * c[1]);
+            power = std::max(power,
+                             static_cast<double>(c[0]) * c[0] + static_cast<double>(c[1]) * c[1]);
         }
         columnDb_[static_cast<std::size_t>(x)] =
             power > 0 ? std::max(kQuietDb, 10 * std::log10(power)) : kQuietDb;

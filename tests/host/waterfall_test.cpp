@@ -68,9 +68,9 @@ TEST(Waterfall, NewLinesComeInAtTheTopAndSilenceIsDark) {
     waterfall.addLine();
     std::vector<uint32_t> row(300);
     waterfall.drawRow(0, row.data());
-    EXPECT_TRUE(std::all_of(row.begin(), row.end(),
-                            [](uint32_t p) { return p == kBlack || p == kMark; }))
-        << "the newest line, silent";
+    EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](uint32_t p) {
+        return p == kBlack || p == kMark;
+    })) << "the newest line, silent";
     EXPECT_NEAR(BrightestColumn(waterfall, 1), waterfall.columnOf(1900), 2) << "the one before";
     EXPECT_EQ(BrightestColumn(waterfall, 2), 0) << "older lines: nothing yet";
 }

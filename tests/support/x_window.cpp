@@ -14,9 +14,9 @@ std::optional<WindowPixels> CaptureWindow(const std::string& display, const std:
     XWindowAttributes attributes{};
     std::optional<WindowPixels> pixels;
     if (XGetWindowAttributes(x, id, &attributes) != 0) {
-        if (XImage* image = XGetImage(x, id, 0, 0, static_cast<unsigned>(attributes.width),
-                                      static_cast<unsigned>(attributes.height), AllPlanes,
-                                      ZPixmap)) {
+        if (XImage* image =
+                XGetImage(x, id, 0, 0, static_cast<unsigned>(attributes.width),
+                          static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
             pixels = WindowPixels{attributes.width, attributes.height, {}};
             for (int y = 0; y < attributes.height; ++y) {
                 for (int column = 0; column < attributes.width; ++column) {
