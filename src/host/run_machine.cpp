@@ -181,7 +181,7 @@ int RunMachine(const HostOptions& options, Program program) {
         saver.emplace(options.saveDirectory, std::move(naming));
     }
     // Log lines would land on the terminal display's screen; they follow once it is closed.
-    HeldOutput log(stderr, shownOn->inTerminal());
+    HeldOutput log(stderr, shownOn->inTerminal() && isatty(STDERR_FILENO) != 0);
     std::optional<ReceivingStatus> feedback;
     if (options.time == TimeMode::Real && !options.quiet) {
         // The status line where standard error is a terminal that the screen is not shown on.

@@ -82,9 +82,10 @@ protected:
     }
 
     // A shell in a 100 x 30 terminal that notes the terminal's modes, writes a line, runs the
-    // receiver with the arguments (its exit code and standard error into files), notes the
-    // modes again and writes another line. No desktop is in reach.
-    void Start(const std::string& arguments, const std::string& environment = "") {
+    // receiver with the arguments (its exit code into a file, and standard error too unless
+    // told), notes the modes again and writes another line. No desktop is in reach.
+    void Start(const std::string& arguments, const std::string& environment = "",
+               bool errorsToFile = true) {
         std::ofstream(directory_ / "run.sh")
             << "unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER\n"
             << "export LANG=C.UTF-8 TERM=tmux-256color " << environment << "\n"
@@ -95,7 +96,7 @@ protected:
             << "stty -g > modes-before\n"
             << "echo before the run\n"
             << "sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' '" << SSTV_BINARY << "' " << arguments
-            << " 2> err.txt\n"
+            << (errorsToFile ? " 2> err.txt" : "") << "\n"
             << "echo $? > exit-code\n"
             << "stty -g > modes-after\n"
             << "echo after the run\n"
@@ -158,6 +159,40 @@ protected:
         return count;
     }
 
+    struct Layout {
+        int firstColumn = -1;  // of every picture row; -1 when they differ
+        int rows = 0;          // with colour, from the top
+        bool operator==(const Layout&) const = default;
+    };
+    friend void PrintTo(const Layout& layout, std::ostream* out) {
+        *out << "from column " << layout.firstColumn << ", " << layout.rows << " rows";
+    }
+
+    // Where the rows drawn in 24-bit colour begin, and how many there are from the top; the
+    // last row, kept for the status, must have none.
+    static Layout PictureLayout(const std::string& screen, int terminalRows) {
+        std::istringstream rows(screen);
+        std::string row;
+        Layout layout;
+        for (int y = 0; y < terminalRows && std::getline(rows, row); ++y) {
+            std::smatch colour;
+            if (!std::regex_search(row, colour, kColour)) {
+                break;
+            }
+            if (y == terminalRows - 1) {
+                return {};
+            }
+            const std::string before = std::regex_replace(
+                row.substr(0, static_cast<std::size_t>(colour.position(0))), kAttributes, "");
+            const int column = before.find_first_not_of(' ') == std::string::npos
+                                   ? static_cast<int>(before.size())
+                                   : -1;
+            layout.firstColumn = y == 0 || layout.firstColumn == column ? column : -1;
+            ++layout.rows;
+        }
+        return layout;
+    }
+
     void ReceivePicture() {
         Configure(9, 2);
         Start("--display terminal --time virtual --input demo:C --keys '{Enter} c'",
@@ -198,25 +233,43 @@ TEST_F(Terminal, AReceivedPictureShowsInColourAndQGivesTheTerminalBack) {
     ReceivePicture();
     const std::string screen = Screen(true);
     EXPECT_GE(ColouredCells(screen), kColouredCells) << screen;
-    // The picture at 4:3 in the middle: 77 of the 100 columns from column 11, the last row free.
-    std::istringstream rows(screen);
-    std::string row;
-    for (int y = 0; y < 30 && std::getline(rows, row); ++y) {
-        std::smatch colour;
-        const bool coloured = std::regex_search(row, colour, kColour);
-        const std::size_t firstColour =
-            coloured ? static_cast<std::size_t>(colour.position(0)) : std::string::npos;
-        const std::string before = std::regex_replace(row.substr(0, firstColour), kAttributes, "");
-        if (y < 29) {
-            EXPECT_NE(firstColour, std::string::npos) << "row " << y << ": " << row;
-            EXPECT_EQ(before, std::string(11, ' ')) << "row " << y << ": " << row;
-        } else {
-            EXPECT_EQ(firstColour, std::string::npos) << "the status row: " << row;
-        }
-    }
+    // At 4:3 in the middle: 77 of the 100 columns from column 11, the last row free.
+    EXPECT_EQ(PictureLayout(screen, 30), (Layout{11, 29})) << screen;
     Type("q");
     EXPECT_EQ(ExitCode(), 0) << ReadFile(directory_ / "err.txt");
     ExpectTerminalGivenBack();
+}
+
+TEST_F(Terminal, APictureFollowsTheTerminalsNewSize) {
+    ReceivePicture();
+    Tmux("resize-window -x 80 -y 24");
+    const Layout expected{9, 23};  // 61 of the 80 columns
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline && !(PictureLayout(Screen(true), 24) == expected)) {
+        std::this_thread::sleep_for(50ms);
+    }
+    const std::string screen = Screen(true);
+    EXPECT_EQ(PictureLayout(screen, 24), expected) << screen;
+}
+
+TEST_F(Terminal, LogLinesWaitUntilTheTerminalIsGivenBack) {
+    Configure(9, 2);
+    Start("--display terminal --time real --input demo --keys {Enter}", "COLORTERM=truecolor",
+          false);
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline && PictureLayout(Screen(true), 30).rows < 3) {
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_GE(PictureLayout(Screen(true), 30).rows, 3) << Screen();
+    EXPECT_EQ(Screen().find("mode L"), std::string::npos) << "not over the picture\n" << Screen();
+    Type("q");
+    EXPECT_EQ(ExitCode(), 0);
+    const std::string screen = Screen();
+    const std::size_t logged = screen.find(" mode L\n");
+    ASSERT_NE(logged, std::string::npos) << screen;
+    EXPECT_LT(screen.find("before the run\n"), logged) << screen;
+    EXPECT_LT(logged, screen.find("after the run\n")) << screen;
+    EXPECT_EQ(ReadFile(directory_ / "modes-after"), ReadFile(directory_ / "modes-before"));
 }
 
 struct WayOut {
