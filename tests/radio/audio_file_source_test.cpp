@@ -90,8 +90,10 @@ TEST_F(AudioFileSource, EveryFormatAndChannelCountGivesThePicture) {
         std::unique_ptr<SignalSource> source =
             OpenAudioFileSource(Write(c.name, c.format, c.channels), false);
         const pc::MachineTime end = *source->endTime();
-        EXPECT_NEAR(pc::secondsFromMachineTime(end), static_cast<double>(audio_.size()) / 11025,
-                    0.05);
+        EXPECT_NEAR(
+            pc::secondsFromMachineTime(end),
+            static_cast<double>(audio_.size()) / 11025 + testing::DemodulatorDelaySeconds(11025),
+            0.01);
         const testing::CaptureResult r = testing::Capture(*source, 0, end / kCaptureTickCycles);
         EXPECT_EQ(r.starts, 1);
         // The smooth picture's line 5 as sent, sampled where the ideal receiver does.

@@ -74,11 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
 namespace radio {
 namespace {
 
-std::vector<uint8_t> Demodulate(const std::vector<float>& audio, double rate, size_t* delay) {
+// The outputs for the audio and for the silence after it that flushes the demodulator's delay.
+std::vector<uint8_t> Demodulate(std::vector<float> audio, double rate, size_t* delay) {
     Demodulator d(rate);
+    *delay = d.delaySamples();
+    audio.resize(audio.size() + *delay + static_cast<size_t>(rate / 10), 0.0f);
     std::vector<uint8_t> out(audio.size());
     d.process(audio.data(), audio.size(), out.data());
-    *delay = d.delaySamples();
     return out;
 }
 
@@ -109,8 +111,7 @@ TEST_P(DemodulatorTiming, AllThreeOutputsHaveTheSameDelay) {
         }
     }
     const Transmission tx(0, levels);
-    std::vector<float> audio = Modulate(tx, rate);
-    audio.resize(audio.size() + static_cast<size_t>(rate / 10), 0.0f);
+    const std::vector<float> audio = Modulate(tx, rate);
     size_t delay = 0;
     const std::vector<uint8_t> out = Demodulate(audio, rate, &delay);
     const auto seconds = [](SendTime t) { return static_cast<double>(t) / kSendUnitsPerSecond; };
@@ -146,19 +147,24 @@ TEST_P(DemodulatorTiming, AllThreeOutputsHaveTheSameDelay) {
 INSTANTIATE_TEST_SUITE_P(Rates, DemodulatorTiming,
                          ::testing::Values(8000.0, 11025.0, 22050.0, 48000.0));
 
-// Tones below 1350 Hz of several lengths: only a whole start tone raises start, and holds it for
-// the 31 capture ticks and more that the receiver needs.
-TEST(Demodulator, OnlyAStartToneRaisesStart) {
+// Tones at the sync frequency of several lengths, between mid grey and the lines of a picture:
+// only a whole start tone with a picture after it raises start, and holds it for the 31 capture
+// ticks and more that the receiver needs.
+TEST(Demodulator, OnlyAStartToneFollowedByAPictureRaisesStart) {
     struct Case {
         double seconds;
-        bool sync;
+        bool lines;  // the picture's lines follow the tone
         bool start;
     };
     const double rate = 11025;
-    for (const Case c : {Case{0.005, true, false}, Case{0.020, true, false},
-                         Case{0.030, true, true}, Case{2.0, true, true}}) {
+    const Transmission picture = testing::SmoothTransmission(0, 6);
+    const std::vector<float> sent = Modulate(picture, rate);
+    const auto toneEnd =
+        static_cast<size_t>(static_cast<double>(kStartToneUnits) / kSendUnitsPerSecond * rate);
+    for (const Case c :
+         {Case{0.005, true, false}, Case{0.020, true, false}, Case{0.030, true, true},
+          Case{0.030, false, false}, Case{0.060, true, false}, Case{2.0, true, false}}) {
         std::vector<float> audio(static_cast<size_t>(rate * 0.2), 0.0f);
-        // The tone between stretches of mid grey, as inside a picture.
         const auto tone = [&](double hz, double seconds) {
             for (size_t n = 0; n < static_cast<size_t>(seconds * rate); ++n) {
                 audio.push_back(kEncoderAmplitude *
@@ -168,21 +174,25 @@ TEST(Demodulator, OnlyAStartToneRaisesStart) {
         };
         tone(LevelFrequency(7), 0.1);
         tone(kSyncHz, c.seconds);
-        tone(LevelFrequency(7), 0.1);
+        if (c.lines) {
+            audio.insert(audio.end(), sent.begin() + static_cast<long>(toneEnd), sent.end());
+        } else {
+            tone(LevelFrequency(7), 0.5);
+        }
         size_t delay = 0;
-        const std::vector<uint8_t> out = Demodulate(audio, rate, &delay);
         size_t sync = 0;
         size_t start = 0;
-        for (const uint8_t o : out) {
+        for (const uint8_t o : Demodulate(audio, rate, &delay)) {
             sync += UnpackOutputs(o).sync;
             start += UnpackOutputs(o).start;
         }
         const double startTicks =
             static_cast<double>(start) / rate * pc::kTimerInputHz / kCaptureTickCycles;
-        EXPECT_EQ(sync > 0, c.sync) << c.seconds;
-        EXPECT_EQ(start > 0, c.start) << c.seconds;
+        EXPECT_GT(sync, 0u) << c.seconds;
+        EXPECT_EQ(start > 0, c.start) << c.seconds << (c.lines ? " with lines" : " alone");
         if (c.start) {
             EXPECT_GE(startTicks, 31) << c.seconds;
+            EXPECT_LE(startTicks, 50) << c.seconds;
         }
     }
 }

@@ -21,7 +21,7 @@ const SourceOptions kVirtual{};
 const SourceOptions kReal{.realTime = true};
 
 // The demo through encoder and demodulator: in virtual time one picture, started on the first
-// tick after its start tone ends, half a second in.
+// tick after its start tone ends, half a second in and the demodulator's delay later.
 TEST(OpenSource, DemoIsOnePictureInVirtualTimeAndRepeatsInRealTime) {
     for (const auto& [spec, mode] :
          {std::pair{"demo", 0}, std::pair{"demo:C", 3}, std::pair{"demo:k", 4}}) {
@@ -33,7 +33,9 @@ TEST(OpenSource, DemoIsOnePictureInVirtualTimeAndRepeatsInRealTime) {
         const testing::CaptureResult r =
             testing::Capture(*in.source, mode, end / kCaptureTickCycles);
         EXPECT_EQ(r.starts, 1) << spec;
-        EXPECT_NEAR(static_cast<double>(r.lastStartTick) / 2277.0, 0.53 + 0.03, 0.01) << spec;
+        EXPECT_NEAR(static_cast<double>(r.lastStartTick) / 2277.0,
+                    0.53 + testing::DemodulatorDelaySeconds(kDefaultAudioRate), 0.01)
+            << spec;
         EXPECT_EQ(r.finalLine, kModeTable[static_cast<size_t>(mode)].sentLines) << spec;
     }
     EXPECT_FALSE(OpenSource("demo", kReal).source->endTime().has_value());

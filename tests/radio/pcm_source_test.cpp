@@ -59,8 +59,10 @@ TEST_F(PcmSource, FileIsReadAsFastAsNeeded) {
         std::unique_ptr<SignalSource> source = OpenPcmSource(path, 8000, {realTime});
         EXPECT_FALSE(source->isLive());
         const pc::MachineTime end = *source->endTime();
-        EXPECT_NEAR(pc::secondsFromMachineTime(end), static_cast<double>(audio.size()) / 8000,
-                    0.05);
+        EXPECT_NEAR(
+            pc::secondsFromMachineTime(end),
+            static_cast<double>(audio.size()) / 8000 + testing::DemodulatorDelaySeconds(8000),
+            0.01);
         if (realTime) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
@@ -199,7 +201,9 @@ TEST_F(PcmSource, FifoInRealTimeIsHeardBehindItsJitterBuffer) {
     // The host's ticks: source time follows the wall clock from the first read.
     const auto begin = std::chrono::steady_clock::now();
     double syncAt = -1;
-    while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(900)) {
+    const double delay = testing::DemodulatorDelaySeconds(11025);
+    while (std::chrono::steady_clock::now() - begin <
+           std::chrono::milliseconds(900) + std::chrono::duration<double>(delay)) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         if (source->outputsAt(pc::machineTimeFromSeconds(seconds)).sync && syncAt < 0) {
@@ -208,8 +212,8 @@ TEST_F(PcmSource, FifoInRealTimeIsHeardBehindItsJitterBuffer) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     // The tone came 0.5 s after the writer began; it is heard a buffer and the delay later.
-    EXPECT_GT(syncAt, 0.5);
-    EXPECT_LT(syncAt, 0.5 + 0.1 + 0.1);
+    EXPECT_GT(syncAt, 0.5 + delay);
+    EXPECT_LT(syncAt, 0.5 + 0.1 + 0.1 + delay);
     writer.join();
     // After the end, the end is known.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -47,6 +47,11 @@ inline Transmission SmoothTransmission(int mode, int lines) {
     return FirstLines(DrawSmoothPicture(e.samplesPerLine, e.pictureLines), mode, lines);
 }
 
+// How far the demodulator's outputs lag its input at a rate.
+inline double DemodulatorDelaySeconds(double rate) {
+    return static_cast<double>(Demodulator(rate).delaySamples()) / rate;
+}
+
 struct Channel {
     double snrDb = 200;    // signal to noise in a 3 kHz band
     double offsetHz = 0;   // tuning offset
@@ -156,8 +161,10 @@ struct RoundTrip {
 };
 
 inline RoundTrip RunRoundTrip(const Transmission& tx, double rate, const Channel& channel) {
-    const std::vector<float> audio = Receive(tx, rate, channel);
+    std::vector<float> audio = Receive(tx, rate, channel);
     Demodulator demodulator(rate);
+    // Silence after the end flushes the demodulator's delay, as a sound source does.
+    audio.resize(audio.size() + demodulator.delaySamples(), 0.0f);
     std::vector<uint8_t> outputs(audio.size());
     demodulator.process(audio.data(), audio.size(), outputs.data());
     OutputsSource received(std::move(outputs), rate);

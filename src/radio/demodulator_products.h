@@ -1,0 +1,80 @@
+#pragma once
+// The discriminator's raw material: each channel sample times the conjugate of the one a lag
+// before it, whose angle is the phase the tone turned through in the lag, and each sample's
+// power. Both are kept as running totals, so that the sum over any recent window is one
+// difference, and a window over digital silence sums to exactly zero.
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+
+#include "radio/demodulator_channel.h"
+#include "radio/demodulator_ring.h"
+
+namespace radio {
+
+// Mean power per channel sample below which a window is silence: under the rounding noise of
+// 16-bit samples, so that a tone as quiet as a recording can hold is still heard. Above it the
+// squelch is how much of a window's power is one steady tone, which does not depend on level.
+inline constexpr double kSilencePower = 1e-11;
+
+struct ProductWindow {
+    std::complex<double> sum;  // of the lagged products
+    double power = 0;          // of the samples
+    int length = 0;
+    // How much of the window's power is one steady tone: near 1 for a tone, near 0 for noise
+    // (whose products across the lag do not add up), 0 for silence.
+    double clean() const {
+        return power > kSilencePower * length ? std::abs(sum) / power : 0.0;
+    }
+    // The sum turned towards a reference phase (unit length) and scaled by the power: near 1
+    // for a clean tone at the reference, less for noise or a tone away from it.
+    std::complex<double> against(std::complex<double> reference) const {
+        return power > kSilencePower * length ? sum * std::conj(reference) / power
+                                              : std::complex<double>{};
+    }
+};
+
+class LaggedProducts {
+public:
+    // size: a power of two, more than the oldest sample ever asked for plus lag.
+    LaggedProducts(size_t size, int lag)
+        : lag_(static_cast<uint64_t>(lag)), y_(size, {}), sums_(size, {}), powers_(size, 0.0) {}
+
+    // Takes channel sample number `newest()`.
+    void push(Complex in) {
+        const uint64_t h = next_;
+        const Complex past = y_[h - lag_];
+        y_[h] = in;
+        const std::complex<double> d(static_cast<double>(in.re * past.re + in.im * past.im),
+                                     static_cast<double>(in.im * past.re - in.re * past.im));
+        sums_[h] = sums_[h - 1] + d;
+        powers_[h] = powers_[h - 1] + static_cast<double>(in.re * in.re + in.im * in.im);
+        ++next_;
+    }
+    // The number of the next sample to come; the newest is one less.
+    uint64_t next() const { return next_; }
+
+    // The window of samples first to last (both included, first > lag). Its power is the mean
+    // of the window's and of the window a lag earlier, which bounds the products' sum, even
+    // where a tone fades out.
+    ProductWindow window(uint64_t first, uint64_t last) const {
+        const double power = powers_[last] - powers_[first - 1];
+        const double earlier = powers_[last - lag_] - powers_[first - 1 - lag_];
+        return {sums_[last] - sums_[first - 1], (power + earlier) / 2,
+                static_cast<int>(last + 1 - first)};
+    }
+    // The window of length samples centred on centre (length odd).
+    ProductWindow centred(uint64_t centre, int length) const {
+        const auto half = static_cast<uint64_t>(length / 2);
+        return window(centre - half, centre + half);
+    }
+
+private:
+    uint64_t lag_;
+    uint64_t next_ = 1;  // samples before 1 stand for the silence before the stream
+    Ring<Complex> y_;
+    Ring<std::complex<double>> sums_;
+    Ring<double> powers_;
+};
+
+}  // namespace radio

@@ -1,0 +1,63 @@
+#pragma once
+// Finds start tones in the lagged products, each judged on its own whatever tuning came before,
+// and keeps only those that a picture follows: a line sync at the same frequency where the first
+// lines of a mode with either line period end.
+#include <complex>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "radio/demodulator_products.h"
+
+namespace radio {
+
+struct StartTone {
+    uint64_t begin = 0;  // first channel sample of the tone, about
+    uint64_t end = 0;    // first sample after it, about
+    double offsetHz = 0;
+    double coherence = 0;  // of the tone: how much of its power is the tone
+};
+
+class StartToneFinder {
+public:
+    // rate: of the channel samples; lag and hzPerRadian: the discriminator's; centreHz: the
+    // frequency that lies at 0 Hz in the channel.
+    StartToneFinder(double rate, int lag, double hzPerRadian, double centreHz);
+
+    // Channel samples from a tone's begin until it is confirmed or dropped.
+    int horizon() const { return horizon_; }
+
+    // Looks at the newest product; a tone that begins about horizon() samples back comes out
+    // once it has been confirmed.
+    std::optional<StartTone> step(const LaggedProducts& products);
+
+    // The parts of the judgement, for the finder and its tests.
+    struct Candidate {
+        uint64_t toneEnd = 0;  // the tone window's last sample
+        double hz = 0;
+        double coherence = 0;
+        std::complex<double> phase;  // of the tone's products, unit length
+    };
+    // Whether the tone window ending at `last` is a candidate start tone: one clean tone in the
+    // start tone's range, not there before it, rising into video after it.
+    std::optional<Candidate> candidateEndingAt(const LaggedProducts& products,
+                                               uint64_t last) const;
+    // How much a picture's line syncs follow the candidate, where a mode's first lines end.
+    struct LineSyncs {
+        double score = 0;      // about 1 for a clean picture, 0 or less for anything else
+        double coherence = 0;  // how clean the syncs are
+    };
+    LineSyncs lineSyncs(const LaggedProducts& products, const Candidate& c) const;
+
+private:
+    double rate_;
+    int lag_;
+    double hzPerRadian_;
+    double centreHz_;
+    int toneLength_, gap_, afterLength_, beforeLength_, syncLength_, toneSamples_;
+    int horizon_;
+    std::optional<Candidate> open_;  // the best tone window of the run being looked at
+    std::deque<Candidate> waiting_;  // found, waiting for the lines after them
+};
+
+}  // namespace radio
