@@ -42,6 +42,7 @@ constexpr double kMaxOffsetHz = 350;
 constexpr double kStartHoldSeconds = 0.010;
 // How far from a confirmed start tone's edges the sync detector's own edges may lie.
 constexpr double kToneEdgeSeconds = 0.003;
+constexpr double kToneEndSlackSeconds = 0.0004;
 // Line syncs: the squelch, and the cleaner ones that may correct the tuning offset.
 constexpr float kSyncCoherence = 0.6f;
 constexpr float kTrackingCoherence = 0.7f;
@@ -102,6 +103,7 @@ struct Demodulator::State {
     int shortClear, longClear;
     int lookahead;  // decisions lag the newest analysed sample by this much
     int startHold, toneEdge;
+    int toneEndSlack;  // a confirmed tone's end is known to within this
     int lineSyncMin, lineSyncMax;
     size_t delay;
 
@@ -143,6 +145,7 @@ Demodulator::State::State(double sampleRate)
       syncLength(OddSamples(kSyncWindowSeconds, rate)),
       startHold(Samples(kStartHoldSeconds, rate)),
       toneEdge(Samples(kToneEdgeSeconds, rate)),
+      toneEndSlack(Samples(kToneEndSlackSeconds, rate)),
       lineSyncMin(Samples(kLineSyncMinSeconds, rate)),
       lineSyncMax(Samples(kLineSyncMaxSeconds, rate)),
       products(PowerOfTwoAbove(0.5 * rate), lag),
@@ -214,7 +217,7 @@ void Demodulator::State::detectSyncOn(uint64_t m) {
     const uint64_t ahead = m + static_cast<uint64_t>(syncLength / 2);
     const bool edge = corrected(syncHz, ahead) < kSyncThresholdHz &&
                       edgeHz < threshold - kHysteresisHz &&
-                      products.centred(ahead, syncLength).clean() >= kSyncCoherence;
+                      products.centred(ahead, syncLength).cleanAtLeast(kSyncCoherence);
     if (edge) {
         const double previous = corrected(shortHz, m - 1);
         crossing =
@@ -242,8 +245,8 @@ void Demodulator::State::detectSyncOff(uint64_t m) {
     if (!sync) {
         return;
     }
-    const bool inTone = tone && m + static_cast<uint64_t>(toneEdge) < tone->end;
-    const bool toneOver = tone && m >= tone->end + static_cast<uint64_t>(toneEdge);
+    const bool inTone = tone && m + static_cast<uint64_t>(toneEndSlack) < tone->end;
+    const bool toneOver = tone && m >= tone->end + static_cast<uint64_t>(toneEndSlack);
     const auto beside = static_cast<uint64_t>(shortLength);
     const double threshold = (pixelHz(m + beside) + kSyncHz) / 2;
     const double edgeHz = corrected(shortHz, m);

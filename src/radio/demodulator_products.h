@@ -3,6 +3,7 @@
 // before it, whose angle is the phase the tone turned through in the lag, and each sample's
 // power. Both are kept as running totals, so that the sum over any recent window is one
 // difference, and a window over digital silence sums to exactly zero.
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,14 @@ struct ProductWindow {
     // How much of the window's power is one steady tone: near 1 for a tone, near 0 for noise
     // (whose products across the lag do not add up), 0 for silence.
     double clean() const {
-        return power > kSilencePower * length ? std::abs(sum) / power : 0.0;
+        // std::abs of a complex number is hypot, several times slower, and guards against an
+        // overflow that cannot happen here.
+        return power > kSilencePower * length ? std::sqrt(std::norm(sum)) / power : 0.0;
+    }
+    // clean() >= atLeast, without the square root and the division.
+    bool cleanAtLeast(double atLeast) const {
+        return power > kSilencePower * length &&
+               std::norm(sum) >= atLeast * atLeast * power * power;
     }
     // The sum turned towards a reference phase (unit length) and scaled by the power: near 1
     // for a clean tone at the reference, less for noise or a tone away from it.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "radio/demodulator_atan.h"
 #include "radio/transmission.h"
 
 namespace radio {
@@ -20,20 +21,24 @@ constexpr double kLineSyncSeconds = static_cast<double>(kLineSyncUnits) / kSendU
 // same stretch, so that both hypotheses weigh alike.
 constexpr double kShortLineSeconds = 0.0625;
 constexpr double kLongLineSeconds = 0.125;
-constexpr int kShortLines = 4;
-constexpr int kLongLines = 2;
+constexpr int kShortLines = 6;
+constexpr int kLongLines = 3;
 // The video of line 0 lasts one line period less the 5 ms of a line sync after the 30 ms tone.
 constexpr double kFirstSyncAfterBegin = kToneSeconds - kLineSyncSeconds;
 // Sender clocks within this of the nominal rate still confirm.
 constexpr double kClockTolerance = 0.025;
 constexpr double kSearchSeconds = 0.0035;
+// The tone's end is placed with windows this long either side, this far around the estimate.
+constexpr double kStepSideSeconds = 0.003;
+constexpr double kStepReachSeconds = 0.004;
+constexpr double kStepShiftSeconds = 0.001;  // how far off the placed end may still be
 
 constexpr double kMaxOffsetHz = 350;
 constexpr double kCandidateCoherence = 0.35;
 constexpr double kSteadyHz = 80;  // each third of the tone lies this close to the whole
 constexpr double kRiseHz = 150;   // video lies at least black's 300 Hz above the sync tone
 constexpr double kBeforeScore = 0.5;
-constexpr double kConfirmScore = 0.6;
+constexpr double kConfirmScore = 0.55;
 constexpr double kCleanMargin = 0.2;
 constexpr double kBelowHz = 300;
 constexpr double kBelowScore = 0.6;
@@ -62,12 +67,15 @@ StartToneFinder::StartToneFinder(double rate, int lag, double hzPerRadian, doubl
       afterLength_(Samples(kAfterSeconds, rate)),
       beforeLength_(Samples(kBeforeSeconds, rate)),
       syncLength_(Samples(kLineSyncSeconds, rate)),
-      toneSamples_(Samples(kToneSeconds, rate)) {
-    const double lastSync =
-        kFirstSyncAfterBegin + std::max(kShortLines * kShortLineSeconds, kLongLines * kLongLineSeconds);
-    horizon_ = Samples(lastSync * (1 + kClockTolerance) + kSearchSeconds + 2 * kLineSyncSeconds,
-                       rate) +
-               lag;
+      toneSamples_(Samples(kToneSeconds, rate)),
+      stepSide_(Samples(kStepSideSeconds, rate)),
+      stepReach_(Samples(kStepReachSeconds, rate)),
+      stepShift_(Samples(kStepShiftSeconds, rate)) {
+    const double lastSync = kFirstSyncAfterBegin + std::max(kShortLines * kShortLineSeconds,
+                                                            kLongLines * kLongLineSeconds);
+    horizon_ =
+        Samples(lastSync * (1 + kClockTolerance) + kSearchSeconds + 2 * kLineSyncSeconds, rate) +
+        lag;
 }
 
 std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
@@ -76,12 +84,14 @@ std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
     const auto gap = static_cast<uint64_t>(gap_);
     const uint64_t first = last + 1 - length;
     const ProductWindow tone = products.window(first, last);
-    const double coherence = tone.clean();
-    if (coherence < kCandidateCoherence) {
+    if (!tone.cleanAtLeast(kCandidateCoherence)) {
         return std::nullopt;
     }
+    const double coherence = tone.clean();
     const auto hzOf = [&](const ProductWindow& w) {
-        return centreHz_ + std::arg(w.sum) * hzPerRadian_;
+        return centreHz_ +
+               FastAtan2(static_cast<float>(w.sum.imag()), static_cast<float>(w.sum.real())) *
+                   hzPerRadian_;
     };
     const double hz = hzOf(tone);
     if (std::abs(hz - kSyncHz) > kMaxOffsetHz) {
@@ -89,7 +99,8 @@ std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
     }
     const uint64_t third = length / 3;
     for (uint64_t part = 0; part < 3; ++part) {
-        const ProductWindow w = products.window(first + part * third, first + part * third + third - 1);
+        const ProductWindow w =
+            products.window(first + part * third, first + part * third + third - 1);
         if (std::abs(hzOf(w) - hz) > kSteadyHz) {
             return std::nullopt;
         }
@@ -99,12 +110,13 @@ std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
     if (after.clean() == 0 || hzOf(after) < hz + kRiseHz) {
         return std::nullopt;
     }
-    const std::complex<double> phase = tone.sum / std::abs(tone.sum);
+    const std::complex<double> phase = tone.sum / std::sqrt(std::norm(tone.sum));
     // Where the stream began less than a start tone before, silence came before it.
     const uint64_t beforeReach =
         gap + (static_cast<uint64_t>(toneSamples_) - length) + static_cast<uint64_t>(beforeLength_);
     if (first > beforeReach + static_cast<uint64_t>(lag_) + 1) {
-        const uint64_t beforeLast = first - 1 - gap - (static_cast<uint64_t>(toneSamples_) - length);
+        const uint64_t beforeLast =
+            first - 1 - gap - (static_cast<uint64_t>(toneSamples_) - length);
         const ProductWindow before =
             products.window(beforeLast + 1 - static_cast<uint64_t>(beforeLength_), beforeLast);
         if (Score(before, phase) >= kBeforeScore) {
@@ -114,33 +126,46 @@ std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
     return Candidate{last, hz, coherence, phase};
 }
 
-StartToneFinder::LineSyncs StartToneFinder::lineSyncs(const LaggedProducts& products, const Candidate& c) const {
+StartToneFinder::LineSyncs StartToneFinder::lineSyncs(const LaggedProducts& products,
+                                                      const Candidate& c, uint64_t end) const {
     const auto s = static_cast<uint64_t>(syncLength_);
+    const auto near = [&](uint64_t from) {
+        return products.window(from, from + s - 1).against(c.phase).real();
+    };
     // A line sync between two stretches of video.
     const auto pulse = [&](uint64_t at) {
-        return Score(products.window(at, at + s - 1), c.phase) -
-               std::max({Score(products.window(at - s, at - 1), c.phase),
-                         Score(products.window(at + s, at + 2 * s - 1), c.phase), 0.0});
+        return near(at) - std::max({near(at - s), near(at + s), 0.0});
     };
-    const uint64_t toneEnd = c.toneEnd + 1 + static_cast<uint64_t>(gap_);
-    const double begin = static_cast<double>(toneEnd) - static_cast<double>(toneSamples_);
-    const auto mean = [&](double lineSeconds, int lines) {
-        LineSyncs found;
-        for (int k = 1; k <= lines; ++k) {
-            const double expected = begin + (kFirstSyncAfterBegin + k * lineSeconds) * rate_;
-            const double reach = (kSearchSeconds + kClockTolerance * k * lineSeconds) * rate_;
-            double best = -2;
-            uint64_t bestAt = 0;
-            for (auto at = static_cast<uint64_t>(std::lround(expected - reach));
-                 static_cast<double>(at) <= expected + reach; ++at) {
-                const double p = pulse(at);
-                if (p > best) {
-                    best = p;
-                    bestAt = at;
+    const double begin = static_cast<double>(end) - static_cast<double>(toneSamples_);
+    // The syncs of the first lines, for a line period, a sender's clock off by up to the
+    // tolerance and a shift of the whole by a little: the best of those that fit together.
+    const auto fit = [&](double lineSeconds, int lines) {
+        const double lastSync = (kFirstSyncAfterBegin + lines * lineSeconds) * rate_;
+        const double clockStep = 1 / lastSync;  // moves the last sync by one sample
+        const auto syncAt = [&](int k, double clock, int shift) {
+            return static_cast<uint64_t>(std::lround(
+                begin + shift + (kFirstSyncAfterBegin + k * lineSeconds) * rate_ * (1 + clock)));
+        };
+        double bestScore = -2;
+        double bestClock = 0;
+        int bestShift = 0;
+        for (double clock = -kClockTolerance; clock <= kClockTolerance; clock += clockStep) {
+            for (int shift = -stepShift_; shift <= stepShift_; ++shift) {
+                double score = 0;
+                for (int k = 1; k <= lines; ++k) {
+                    score += pulse(syncAt(k, clock, shift));
+                }
+                if (score > bestScore) {
+                    bestScore = score;
+                    bestClock = clock;
+                    bestShift = shift;
                 }
             }
-            found.score += best / lines;
-            found.coherence += products.window(bestAt, bestAt + s - 1).clean() / lines;
+        }
+        LineSyncs found{bestScore / lines, 0};
+        for (int k = 1; k <= lines; ++k) {
+            const uint64_t at = syncAt(k, bestClock, bestShift);
+            found.coherence += products.window(at, at + s - 1).clean() / lines;
         }
         return found;
     };
@@ -151,15 +176,36 @@ StartToneFinder::LineSyncs StartToneFinder::lineSyncs(const LaggedProducts& prod
     const auto last = static_cast<uint64_t>(
         begin + (kFirstSyncAfterBegin + kShortLines * kShortLineSeconds) * rate_);
     int lower = 0;
-    for (uint64_t at = toneEnd; at + s <= last; at += s / 2) {
+    for (uint64_t at = end; at + s <= last; at += s / 2) {
         lower += Score(products.window(at, at + s - 1), below) >= kBelowScore ? 1 : 0;
     }
     if (lower >= kBelowWindows) {
         return {};
     }
-    const LineSyncs shortLines = mean(kShortLineSeconds, kShortLines);
-    const LineSyncs longLines = mean(kLongLineSeconds, kLongLines);
+    const LineSyncs shortLines = fit(kShortLineSeconds, kShortLines);
+    const LineSyncs longLines = fit(kLongLineSeconds, kLongLines);
     return shortLines.score > longLines.score ? shortLines : longLines;
+}
+
+// Where the tone gives way to video: the step between the most of the tone before it and the
+// least after it, within a few milliseconds of the first estimate.
+uint64_t StartToneFinder::refinedEnd(const LaggedProducts& products, const Candidate& c,
+                                     uint64_t estimate) const {
+    const auto side = static_cast<uint64_t>(stepSide_);
+    const auto reach = static_cast<uint64_t>(stepReach_);
+    const auto near = [&](uint64_t first, uint64_t last) {
+        return products.window(first, last).against(c.phase).real();
+    };
+    uint64_t best = estimate;
+    double bestStep = -1e9;
+    for (uint64_t e = estimate - reach; e <= estimate + reach; ++e) {
+        const double step = near(e - side, e - 1) - near(e, e + side - 1);
+        if (step > bestStep) {
+            bestStep = step;
+            best = e;
+        }
+    }
+    return best;
 }
 
 std::optional<StartTone> StartToneFinder::step(const LaggedProducts& products) {
@@ -171,8 +217,8 @@ std::optional<StartTone> StartToneFinder::step(const LaggedProducts& products) {
         // Of a run of candidates, the one where the tone ends: most of the tone in its window
         // and least of it after.
         const auto edge = [&](const Candidate& k) {
-            const ProductWindow after = products.window(
-                k.toneEnd + 1 + static_cast<uint64_t>(gap_), k.toneEnd + afterReach);
+            const ProductWindow after = products.window(k.toneEnd + 1 + static_cast<uint64_t>(gap_),
+                                                        k.toneEnd + afterReach);
             return k.coherence - after.against(k.phase).real();
         };
         if (c && (!open_ || edge(*c) > edge(*open_))) {
@@ -192,10 +238,13 @@ std::optional<StartTone> StartToneFinder::step(const LaggedProducts& products) {
         }
         const Candidate judged = c;
         waiting_.pop_front();
-        const LineSyncs lines = lineSyncs(products, judged);
-        // A tone as clean as the line syncs that follow it: not a shorter tone run into video.
+        const uint64_t end = refinedEnd(products, judged, toneEnd);
+        const LineSyncs lines = lineSyncs(products, judged, end);
+        // Line syncs where a picture has them, and a tone as clean as they are: not a shorter
+        // tone run into video.
         if (lines.score >= kConfirmScore && judged.coherence >= lines.coherence - kCleanMargin) {
-            return StartTone{begin, toneEnd, judged.hz - kSyncHz, judged.coherence};
+            return StartTone{end - static_cast<uint64_t>(toneSamples_), end, judged.hz - kSyncHz,
+                             judged.coherence};
         }
     }
     return std::nullopt;

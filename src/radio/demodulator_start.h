@@ -40,21 +40,25 @@ public:
     };
     // Whether the tone window ending at `last` is a candidate start tone: one clean tone in the
     // start tone's range, not there before it, rising into video after it.
-    std::optional<Candidate> candidateEndingAt(const LaggedProducts& products,
-                                               uint64_t last) const;
+    std::optional<Candidate> candidateEndingAt(const LaggedProducts& products, uint64_t last) const;
     // How much a picture's line syncs follow the candidate, where a mode's first lines end.
     struct LineSyncs {
         double score = 0;      // about 1 for a clean picture, 0 or less for anything else
         double coherence = 0;  // how clean the syncs are
     };
-    LineSyncs lineSyncs(const LaggedProducts& products, const Candidate& c) const;
+    // end: where the tone ends.
+    LineSyncs lineSyncs(const LaggedProducts& products, const Candidate& c, uint64_t end) const;
 
 private:
     double rate_;
     int lag_;
     double hzPerRadian_;
     double centreHz_;
+    uint64_t refinedEnd(const LaggedProducts& products, const Candidate& c,
+                        uint64_t estimate) const;
+
     int toneLength_, gap_, afterLength_, beforeLength_, syncLength_, toneSamples_;
+    int stepSide_, stepReach_, stepShift_;
     int horizon_;
     std::optional<Candidate> open_;  // the best tone window of the run being looked at
     std::deque<Candidate> waiting_;  // found, waiting for the lines after them

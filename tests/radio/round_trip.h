@@ -57,6 +57,11 @@ struct Channel {
     double offsetHz = 0;   // tuning offset
     double rateError = 0;  // the sender's clock runs this much fast
     unsigned seed = 1;
+    double blackLeadInSeconds = 0;  // a black tone before the start tone, as some senders send
+    double carrierHz = 0;           // a steady carrier beside the signal, from the receiver's side
+    double carrierDb = -6;          // its power against the signal's
+    double echoSeconds = 0;         // a second path this much later
+    double echoDb = -6;             // at this power against the first
 };
 
 inline constexpr double kLeadInSeconds = 0.2;
@@ -91,12 +96,34 @@ inline void ShiftFrequency(std::vector<float>& s, double hz, double rate) {
 // The transmission as a receiver at `rate` hears it: after a short silence, through the channel.
 inline std::vector<float> Receive(const Transmission& tx, double rate, const Channel& channel) {
     const double senderRate = rate * (1 + channel.rateError);
-    std::vector<float> s(static_cast<size_t>(kLeadInSeconds * senderRate), 0.0f);
+    const auto black = static_cast<size_t>(channel.blackLeadInSeconds * senderRate);
+    std::vector<float> s(static_cast<size_t>(kLeadInSeconds * senderRate) - black, 0.0f);
+    for (size_t n = 0; n < black; ++n) {
+        // Ends where the start tone begins, both at phase 0 there.
+        const double t = static_cast<double>(n) - static_cast<double>(black);
+        s.push_back(kEncoderAmplitude *
+                    static_cast<float>(std::sin(2 * std::numbers::pi * kBlackHz * t / senderRate)));
+    }
     const std::vector<float> body = Modulate(tx, senderRate);
     s.insert(s.end(), body.begin(), body.end());
     s.resize(s.size() + static_cast<size_t>(kTailSeconds * senderRate), 0.0f);
+    if (channel.echoSeconds > 0) {
+        const auto lag = static_cast<size_t>(std::lround(channel.echoSeconds * rate));
+        const auto gain = static_cast<float>(std::pow(10.0, channel.echoDb / 20));
+        for (size_t n = s.size(); n-- > lag;) {
+            s[n] += gain * s[n - lag];
+        }
+    }
     if (channel.offsetHz != 0) {
         ShiftFrequency(s, channel.offsetHz, rate);
+    }
+    if (channel.carrierHz > 0) {
+        const double amplitude = kEncoderAmplitude * std::pow(10.0, channel.carrierDb / 20);
+        for (size_t n = 0; n < s.size(); ++n) {
+            s[n] +=
+                static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * channel.carrierHz *
+                                                        static_cast<double>(n) / rate));
+        }
     }
     if (channel.snrDb < 200) {
         // White noise over the whole band, scaled so that 3 kHz of it has the given ratio.
