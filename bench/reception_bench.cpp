@@ -80,12 +80,12 @@ BENCHMARK(BM_StartsOnNoiseAlone)->Iterations(1)->Unit(benchmark::kMillisecond);
 // when the speech synthesiser is not installed.
 std::vector<float> Speech(double* rate) {
     static const char* const kSyllables[] = {
-        "ka", "lo", "mi", "ren", "sta", "ba", "dun", "fel", "gri", "hos", "jus", "ku",
-        "ler", "mon", "nas", "pi", "qua", "ros", "sel", "tor", "ul", "vin", "wes", "zo",
-        "an", "ber", "cho", "dei", "ei", "fra", "gut", "heim", "ich", "ja", "kein", "lauf"};
+        "ka",  "lo",  "mi",  "ren", "sta", "ba",  "dun", "fel",  "gri", "hos", "jus",  "ku",
+        "ler", "mon", "nas", "pi",  "qua", "ros", "sel", "tor",  "ul",  "vin", "wes",  "zo",
+        "an",  "ber", "cho", "dei", "ei",  "fra", "gut", "heim", "ich", "ja",  "kein", "lauf"};
     static const char* const kVoices[] = {"en", "de", "fr", "es", "it", "nl"};
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("sstv-speech-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sstv-speech-" + std::to_string(::getpid()));
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::mt19937 rng(5);
@@ -102,8 +102,7 @@ std::vector<float> Speech(double* rate) {
         const std::string command = "espeak-ng -w '" + wav.string() + "' -v " +
                                     kVoices[chunk % std::size(kVoices)] + " -s " +
                                     std::to_string(130 + rng() % 70) + " -p " +
-                                    std::to_string(20 + rng() % 60) + " '" + text +
-                                    "' 2>/dev/null";
+                                    std::to_string(20 + rng() % 60) + " '" + text + "' 2>/dev/null";
         if (std::system(command.c_str()) != 0) {
             break;
         }
@@ -163,8 +162,9 @@ void BM_FalseStartsOnBurstsAndNarrowNoise(benchmark::State& state) {
             const double hz = 800 + 1800 * uniform(rng);
             const auto length = static_cast<size_t>((0.005 + 0.015 * uniform(rng)) * kRate);
             for (size_t n = 0; n < length && at + n < hour; ++n) {
-                bursts[at + n] = 0.5f * static_cast<float>(std::sin(
-                                            2 * std::numbers::pi * hz * static_cast<double>(n) / kRate));
+                bursts[at + n] =
+                    0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz *
+                                                       static_cast<double>(n) / kRate));
             }
             at += length + static_cast<size_t>((0.005 + 0.3 * uniform(rng)) * kRate);
         }
@@ -202,7 +202,10 @@ void BM_TuningOffsetSweep(benchmark::State& state) {
         state.counters["offset_measured"] = r.offsetHz;
     }
 }
-BENCHMARK(BM_TuningOffsetSweep)->DenseRange(-300, 300, 50)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TuningOffsetSweep)
+    ->DenseRange(-300, 300, 50)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A steady carrier at -6 dB (the argument, Hz) beside the smooth picture in mode C at 20 dB SNR.
 void BM_CarrierCost(benchmark::State& state) {
@@ -217,8 +220,17 @@ void BM_CarrierCost(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CarrierCost)
-    ->Arg(300)->Arg(600)->Arg(1000)->Arg(1200)->Arg(1500)->Arg(1900)->Arg(2300)->Arg(2600)
-    ->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Arg(300)
+    ->Arg(600)
+    ->Arg(1000)
+    ->Arg(1200)
+    ->Arg(1500)
+    ->Arg(1900)
+    ->Arg(2300)
+    ->Arg(2600)
+    ->Arg(3000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A 5 ms echo at -6 dB in mode C, without noise.
 void BM_Echo(benchmark::State& state) {

@@ -20,7 +20,7 @@ namespace {
 
 constexpr double kCentreHz = (kSyncHz + kWhiteHz) / 2;  // mixed down to 0 Hz
 constexpr double kMinRate = 8000;
-constexpr double kInternalRateFloor = 5000;  // higher rates are decimated to at least this
+constexpr double kInternalRateFloor = 3600;  // higher rates are decimated to at least this
 // The channel holds the band from sync to white with 300 Hz of tuning offset either side.
 constexpr double kChannelPassHz = 1000;
 constexpr double kChannelStopHz = 2000;

@@ -35,11 +35,12 @@ constexpr double kStepShiftSeconds = 0.001;  // how far off the placed end may s
 
 constexpr double kMaxOffsetHz = 350;
 constexpr double kCandidateCoherence = 0.35;
-constexpr double kSteadyHz = 80;  // each third of the tone lies this close to the whole
-constexpr double kRiseHz = 150;   // video lies at least black's 300 Hz above the sync tone
+constexpr double kSteadyHz = 80;     // each third of the tone lies this close to the whole
+constexpr double kStillTone = 0.75;  // black, 300 Hz above the tone, gives 0.59
 constexpr double kBeforeScore = 0.5;
 constexpr double kConfirmScore = 0.55;
 constexpr double kCleanMargin = 0.2;
+constexpr double kStandOut = 0.95;
 constexpr double kBelowHz = 300;
 constexpr double kBelowScore = 0.6;
 constexpr int kBelowWindows = 2;
@@ -71,8 +72,15 @@ StartToneFinder::StartToneFinder(double rate, int lag, double hzPerRadian, doubl
       stepSide_(Samples(kStepSideSeconds, rate)),
       stepReach_(Samples(kStepReachSeconds, rate)),
       stepShift_(Samples(kStepShiftSeconds, rate)) {
+    const double radiansPerHz = 2 * std::numbers::pi * lag / rate;
+    syncPhase_ = std::polar(1.0, -(kSyncHz - centreHz) * radiansPerHz);
+    rangeSlope_ = std::tan(kMaxOffsetHz * radiansPerHz);
+    // The widest spread of one line's sync over the fits: the last line of either period.
     const double lastSync = kFirstSyncAfterBegin + std::max(kShortLines * kShortLineSeconds,
                                                             kLongLines * kLongLineSeconds);
+    pulsesPerLine_ =
+        static_cast<int>(std::ceil(2 * kClockTolerance * lastSync * rate)) + 2 * stepShift_ + 2;
+    pulses_.assign(static_cast<size_t>(pulsesPerLine_ * std::max(kShortLines, kLongLines)), 0.0);
     horizon_ =
         Samples(lastSync * (1 + kClockTolerance) + kSearchSeconds + 2 * kLineSyncSeconds, rate) +
         lag;
@@ -84,7 +92,11 @@ std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
     const auto gap = static_cast<uint64_t>(gap_);
     const uint64_t first = last + 1 - length;
     const ProductWindow tone = products.window(first, last);
-    if (!tone.cleanAtLeast(kCandidateCoherence)) {
+    // Most of the time the window is video, well above the start tone's range: turned by the
+    // sync tone's phase, the sum lies outside the range's sector. No arctangent needed.
+    const std::complex<double> fromSync = tone.sum * syncPhase_;
+    if (fromSync.real() <= 0 || std::abs(fromSync.imag()) > rangeSlope_ * fromSync.real() ||
+        !tone.cleanAtLeast(kCandidateCoherence)) {
         return std::nullopt;
     }
     const double coherence = tone.clean();
@@ -105,12 +117,13 @@ std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
             return std::nullopt;
         }
     }
+    const std::complex<double> phase = tone.sum / std::sqrt(std::norm(tone.sum));
+    // The tone ends here: what follows is another tone, or many (video), or nothing.
     const ProductWindow after =
         products.window(last + 1 + gap, last + gap + static_cast<uint64_t>(afterLength_));
-    if (after.clean() == 0 || hzOf(after) < hz + kRiseHz) {
+    if (after.against(phase).real() >= kStillTone * coherence) {
         return std::nullopt;
     }
-    const std::complex<double> phase = tone.sum / std::sqrt(std::norm(tone.sum));
     // Where the stream began less than a start tone before, silence came before it.
     const uint64_t beforeReach =
         gap + (static_cast<uint64_t>(toneSamples_) - length) + static_cast<uint64_t>(beforeLength_);
@@ -132,9 +145,12 @@ StartToneFinder::LineSyncs StartToneFinder::lineSyncs(const LaggedProducts& prod
     const auto near = [&](uint64_t from) {
         return products.window(from, from + s - 1).against(c.phase).real();
     };
-    // A line sync between two stretches of video.
+    // A line sync between two stretches of video, which may be as dark as black.
     const auto pulse = [&](uint64_t at) {
-        return near(at) - std::max({near(at - s), near(at + s), 0.0});
+        const auto beside = [&](uint64_t from) {
+            return Score(products.window(from, from + s - 1), c.phase);
+        };
+        return near(at) - std::max({beside(at - s), beside(at + s), 0.0});
     };
     const double begin = static_cast<double>(end) - static_cast<double>(toneSamples_);
     // The syncs of the first lines, for a line period, a sender's clock off by up to the
@@ -146,6 +162,14 @@ StartToneFinder::LineSyncs StartToneFinder::lineSyncs(const LaggedProducts& prod
             return static_cast<uint64_t>(std::lround(
                 begin + shift + (kFirstSyncAfterBegin + k * lineSeconds) * rate_ * (1 + clock)));
         };
+        // Each line's pulses, once, over every place that some fit puts its sync.
+        const auto width = static_cast<size_t>(pulsesPerLine_);
+        for (int k = 1; k <= lines; ++k) {
+            const uint64_t from = syncAt(k, -kClockTolerance, -stepShift_);
+            for (size_t i = 0; i < width; ++i) {
+                pulses_[static_cast<size_t>(k - 1) * width + i] = pulse(from + i);
+            }
+        }
         double bestScore = -2;
         double bestClock = 0;
         int bestShift = 0;
@@ -153,7 +177,9 @@ StartToneFinder::LineSyncs StartToneFinder::lineSyncs(const LaggedProducts& prod
             for (int shift = -stepShift_; shift <= stepShift_; ++shift) {
                 double score = 0;
                 for (int k = 1; k <= lines; ++k) {
-                    score += pulse(syncAt(k, clock, shift));
+                    const uint64_t from = syncAt(k, -kClockTolerance, -stepShift_);
+                    const size_t i = std::min<size_t>(syncAt(k, clock, shift) - from, width - 1);
+                    score += pulses_[static_cast<size_t>(k - 1) * width + i];
                 }
                 if (score > bestScore) {
                     bestScore = score;
@@ -169,22 +195,24 @@ StartToneFinder::LineSyncs StartToneFinder::lineSyncs(const LaggedProducts& prod
         }
         return found;
     };
-    // Nothing a picture sends lies below its syncs; inside a picture a tone at black would have
-    // the line syncs 300 Hz below it.
-    const std::complex<double> below =
-        c.phase * std::polar(1.0, -2 * std::numbers::pi * kBelowHz * lag_ / rate_);
-    const auto last = static_cast<uint64_t>(
-        begin + (kFirstSyncAfterBegin + kShortLines * kShortLineSeconds) * rate_);
-    int lower = 0;
-    for (uint64_t at = end; at + s <= last; at += s / 2) {
-        lower += Score(products.window(at, at + s - 1), below) >= kBelowScore ? 1 : 0;
-    }
-    if (lower >= kBelowWindows) {
-        return {};
-    }
     const LineSyncs shortLines = fit(kShortLineSeconds, kShortLines);
     const LineSyncs longLines = fit(kLongLineSeconds, kLongLines);
     return shortLines.score > longLines.score ? shortLines : longLines;
+}
+
+// Nothing a picture sends lies below its syncs; inside a picture a tone at black has the line
+// syncs 300 Hz below it, within a line.
+bool StartToneFinder::toneBelowFollows(const LaggedProducts& products, const Candidate& c,
+                                       uint64_t end) const {
+    const std::complex<double> below =
+        c.phase * std::polar(1.0, -2 * std::numbers::pi * kBelowHz * lag_ / rate_);
+    const auto s = static_cast<uint64_t>(syncLength_);
+    const auto last = end + static_cast<uint64_t>(horizon_ - toneSamples_);
+    int lower = 0;
+    for (uint64_t at = end; at + s <= last && lower < kBelowWindows; at += s / 2) {
+        lower += Score(products.window(at, at + s - 1), below) >= kBelowScore ? 1 : 0;
+    }
+    return lower >= kBelowWindows;
 }
 
 // Where the tone gives way to video: the step between the most of the tone before it and the
@@ -211,17 +239,13 @@ uint64_t StartToneFinder::refinedEnd(const LaggedProducts& products, const Candi
 std::optional<StartTone> StartToneFinder::step(const LaggedProducts& products) {
     const uint64_t newest = products.next() - 1;
     const auto afterReach = static_cast<uint64_t>(gap_ + afterLength_);
-    if (newest > afterReach + static_cast<uint64_t>(toneLength_ + lag_) + 1) {
+    // Every other sample is close enough: the tone's end is placed afterwards.
+    if (newest % 2 == 0 && newest > afterReach + static_cast<uint64_t>(toneLength_ + lag_) + 1) {
         const uint64_t last = newest - afterReach;
         const std::optional<Candidate> c = candidateEndingAt(products, last);
-        // Of a run of candidates, the one where the tone ends: most of the tone in its window
-        // and least of it after.
-        const auto edge = [&](const Candidate& k) {
-            const ProductWindow after = products.window(k.toneEnd + 1 + static_cast<uint64_t>(gap_),
-                                                        k.toneEnd + afterReach);
-            return k.coherence - after.against(k.phase).real();
-        };
-        if (c && (!open_ || edge(*c) > edge(*open_))) {
+        // Of a run of candidates, the one with the cleanest tone, which gives the best phase;
+        // where the tone ends is placed afterwards.
+        if (c && (!open_ || c->coherence > open_->coherence)) {
             open_ = c;
         }
         if (!c && open_) {
@@ -238,11 +262,15 @@ std::optional<StartTone> StartToneFinder::step(const LaggedProducts& products) {
         }
         const Candidate judged = c;
         waiting_.pop_front();
+        if (toneBelowFollows(products, judged, toneEnd)) {
+            continue;
+        }
         const uint64_t end = refinedEnd(products, judged, toneEnd);
         const LineSyncs lines = lineSyncs(products, judged, end);
-        // Line syncs where a picture has them, and a tone as clean as they are: not a shorter
-        // tone run into video.
-        if (lines.score >= kConfirmScore && judged.coherence >= lines.coherence - kCleanMargin) {
+        // Line syncs where a picture has them, each at the tone's frequency with video beside
+        // it, and a tone as clean as they are: not a shorter tone run into video.
+        if (lines.score >= kConfirmScore && lines.score >= kStandOut * lines.coherence &&
+            judged.coherence >= lines.coherence - kCleanMargin) {
             return StartTone{end - static_cast<uint64_t>(toneSamples_), end, judged.hz - kSyncHz,
                              judged.coherence};
         }

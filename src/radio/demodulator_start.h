@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "radio/demodulator_products.h"
 
@@ -54,11 +55,16 @@ private:
     int lag_;
     double hzPerRadian_;
     double centreHz_;
+    bool toneBelowFollows(const LaggedProducts& products, const Candidate& c, uint64_t end) const;
     uint64_t refinedEnd(const LaggedProducts& products, const Candidate& c,
                         uint64_t estimate) const;
 
     int toneLength_, gap_, afterLength_, beforeLength_, syncLength_, toneSamples_;
     int stepSide_, stepReach_, stepShift_;
+    std::complex<double> syncPhase_;  // turns the sync tone's products to 0 degrees
+    double rangeSlope_ = 0;           // the start tone's range either side of that, as a slope
+    int pulsesPerLine_ = 0;
+    mutable std::vector<double> pulses_;  // the line sync fit's working space
     int horizon_;
     std::optional<Candidate> open_;  // the best tone window of the run being looked at
     std::deque<Candidate> waiting_;  // found, waiting for the lines after them

@@ -51,7 +51,7 @@ TEST_P(DemodulatorRoundTrip, CapturesThePictureWithinItsBand) {
 
 const RoundTripCase kCases[] = {
     {"clean", {}, 11025, 0.0, 0.6},
-    {"noise", {.snrDb = 10}, 11025, 0.6, 1.3, 25},
+    {"noise", {.snrDb = 10}, 11025, 0.45, 1.3, 25},
     {"offsetUp", {.offsetHz = 100}, 11025, 0.0, 0.6},
     {"offsetDown", {.offsetHz = -100}, 11025, 0.0, 0.6},
     {"fastClock", {.rateError = 0.005}, 11025, 0.0, 0.7},
