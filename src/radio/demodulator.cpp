@@ -251,10 +251,10 @@ void Demodulator::State::detectSyncOff(uint64_t m) {
     const double threshold = (pixelHz(m + beside) + kSyncHz) / 2;
     const double edgeHz = corrected(shortHz, m);
     const uint64_t ahead = m + static_cast<uint64_t>(syncLength / 2);
-    const bool silent = products.centred(m, shortLength).clean() == 0;
+    // Over digital silence the windows sum to exactly zero, which reads as the band's middle:
+    // an edge like any other.
     const bool edge =
-        (edgeHz > threshold + kHysteresisHz && corrected(syncHz, ahead) > kSyncThresholdHz) ||
-        silent;
+        edgeHz > threshold + kHysteresisHz && corrected(syncHz, ahead) > kSyncThresholdHz;
     if (inTone || !(edge || toneOver)) {
         return;
     }
@@ -263,7 +263,7 @@ void Demodulator::State::detectSyncOff(uint64_t m) {
     syncOffAt = m;
     const double previous = corrected(shortHz, m - 1);
     crossing =
-        edge && !silent
+        edge
             ? static_cast<float>(std::clamp((threshold - previous) / (edgeHz - previous), 0.0, 1.0))
             : 0.0f;
     if (tone) {

@@ -94,6 +94,9 @@ TEST_F(DecodeRoundTrip, RecordingsGiveThePictureAnIdealDemodulatorWouldWithinABa
         {"20 dB SNR", {20, 0, 0, 2}, clean, 0.6},
         {"10 dB SNR", {10, 0, 0, 3}, 0.2, 1.5},
         {"100 Hz off tune", {200, 100, 0, 4}, 0.0, 0.3},
+        // Behind a black lead-in, which 300 Hz low lies where a centred start tone would.
+        {"300 Hz low", {.offsetHz = -300, .seed = 6, .blackLeadInSeconds = 0.15}, 0.0, 0.3},
+        {"300 Hz high", {.offsetHz = 300, .seed = 7, .blackLeadInSeconds = 0.15}, 0.0, 0.3},
         {"0.5 % fast", {200, 0, 0.005, 5}, 0.0, 0.4},
     };
     for (const Case& c : cases) {

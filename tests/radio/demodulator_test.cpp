@@ -8,6 +8,7 @@
 
 #include "mode/mode_table.h"
 #include "radio/round_trip.h"
+#include "radio/speech_like.h"
 
 namespace radio {
 namespace {
@@ -229,13 +230,140 @@ TEST(Demodulator, SilenceGivesNeitherSyncNorStart) {
     EXPECT_THROW(Demodulator(7999), std::invalid_argument);
 }
 
+// Behind a black lead-in, which at 300 Hz low lies where a centred start tone would.
 TEST(Demodulator, CorrectsTuningOffsetsToTheEdgeOfItsRange) {
-    for (const double offset : {-145.0, 145.0}) {
+    for (const double offset : {-300.0, 300.0}) {
         const Transmission tx = testing::SmoothTransmission(0, 24);
-        const testing::RoundTrip r = testing::RunRoundTrip(tx, 11025, {.offsetHz = offset});
+        const testing::RoundTrip r =
+            testing::RunRoundTrip(tx, 11025, {.offsetHz = offset, .blackLeadInSeconds = 0.15});
         EXPECT_EQ(r.received.starts, 1) << offset;
+        EXPECT_NEAR(static_cast<double>(r.received.lastStartTick),
+                    static_cast<double>(r.reference.lastStartTick), 1.0)
+            << offset;
         EXPECT_NEAR(r.offsetHz, offset, 3) << offset;
         EXPECT_LT(r.rmsError, 0.6) << offset;
+    }
+}
+
+// Rising edges of start in the outputs for some audio, each with the tuning offset measured
+// when it went off.
+struct Starts {
+    std::vector<double> offsets;
+};
+
+Starts StartsIn(std::vector<float> audio, double rate) {
+    Demodulator d(rate);
+    audio.resize(audio.size() + d.delaySamples(), 0.0f);
+    std::vector<uint8_t> out(audio.size());
+    Starts starts;
+    bool last = false;
+    // Block by block, so that the offset can be read as each start ends.
+    constexpr size_t kBlock = 256;
+    for (size_t at = 0; at < audio.size(); at += kBlock) {
+        const size_t n = std::min(kBlock, audio.size() - at);
+        d.process(audio.data() + at, n, out.data() + at);
+        for (size_t i = at; i < at + n; ++i) {
+            const bool start = UnpackOutputs(out[i]).start != 0;
+            if (last && !start) {
+                starts.offsets.push_back(d.tuningOffsetHz());
+            }
+            last = start;
+        }
+    }
+    return starts;
+}
+
+// Pictures one after another, each at its own tuning, with whatever came before them: a start
+// after a start at another offset, and after sound that looks like a start tone, is still heard.
+TEST(Demodulator, EveryStartToneIsJudgedOnItsOwn) {
+    const double rate = 11025;
+    const Transmission tx = testing::SmoothTransmission(0, 20);
+    const auto picture = [&](double offset) {
+        return testing::Receive(tx, rate, {.offsetHz = offset});
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<float>> parts;
+        std::vector<double> offsets;  // of the pictures that must start
+    };
+    const Case cases[] = {
+        {"-100 then +100 Hz",
+         {picture(-100), picture(100), picture(100), picture(100)},
+         {-100, 100, 100, 100}},
+        {"+250 then -250 Hz", {picture(250), picture(-250)}, {250, -250}},
+        {"speech, then two pictures",
+         {testing::SpeechLike(2.5, rate, 3), picture(0), picture(0)},
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> audio;
+        for (const std::vector<float>& part : c.parts) {
+            audio.insert(audio.end(), part.begin(), part.end());
+        }
+        const Starts starts = StartsIn(audio, rate);
+        ASSERT_EQ(starts.offsets.size(), c.offsets.size()) << c.name;
+        for (size_t i = 0; i < c.offsets.size(); ++i) {
+            EXPECT_NEAR(starts.offsets[i], c.offsets[i], 5) << c.name << ", picture " << i;
+        }
+    }
+}
+
+// Speech-like sound, alone and with noise, for minutes: a voice's steady harmonics and formants
+// in the start tone's band never pass for a picture.
+TEST(Demodulator, SpeechLikeSoundNeverRaisesStart) {
+    const double rate = 11025;
+    std::vector<float> speech = testing::SpeechLike(180, rate, 1);
+    EXPECT_EQ(StartsIn(speech, rate).offsets.size(), 0u) << "speech";
+    std::mt19937 rng(2);
+    std::normal_distribution<float> noise(0.0f, 0.05f);
+    for (float& v : speech) {
+        v += noise(rng);
+    }
+    EXPECT_EQ(StartsIn(speech, rate).offsets.size(), 0u) << "speech with noise";
+}
+
+// When the signal stops dead, sync goes off within 10 ms of its end, whatever it was.
+TEST(Demodulator, SyncDropsWithinTenMillisecondsOfTheSignalsEnd) {
+    const double rate = 11025;
+    struct Case {
+        double hz;
+        double seconds;
+    };
+    for (const Case c : {Case{kSyncHz, 0.2}, Case{kSyncHz, 0.03}, Case{1100, 2.0}}) {
+        std::vector<float> audio(static_cast<size_t>(0.1 * rate), 0.0f);
+        for (size_t n = 0; n < static_cast<size_t>(c.seconds * rate); ++n) {
+            audio.push_back(kEncoderAmplitude *
+                            static_cast<float>(std::sin(2 * std::numbers::pi * c.hz *
+                                                        static_cast<double>(n) / rate)));
+        }
+        const size_t end = audio.size();
+        audio.resize(end + static_cast<size_t>(rate), 0.0f);
+        size_t delay = 0;
+        const std::vector<uint8_t> out = Demodulate(audio, rate, &delay);
+        size_t lastSync = 0;
+        for (size_t n = 0; n < out.size(); ++n) {
+            lastSync = UnpackOutputs(out[n]).sync ? n : lastSync;
+        }
+        ASSERT_GT(lastSync, delay) << c.hz << " Hz for " << c.seconds << " s: sync at all";
+        EXPECT_LE(static_cast<double>(lastSync - delay) / rate,
+                  static_cast<double>(end) / rate + 0.010)
+            << c.hz << " Hz for " << c.seconds << " s";
+    }
+}
+
+// A recording made far too quietly still gives the picture, down to tones a few steps of a
+// 16-bit sample high; the squelch goes by how clean the tone is, not how loud.
+TEST(Demodulator, QuietRecordingsDownToTheFloorOfSixteenBitSamplesStart) {
+    const double rate = 11025;
+    const Transmission tx = testing::SmoothTransmission(0, 24);
+    for (const double dbfs : {-40.0, -72.0, -80.0}) {
+        std::vector<float> audio = testing::Receive(tx, rate, {});
+        const double gain = std::pow(10.0, dbfs / 20) / kEncoderAmplitude;
+        for (float& v : audio) {
+            v = static_cast<float>(std::round(v * gain * 32767) / 32767);
+        }
+        const Starts starts = StartsIn(audio, rate);
+        EXPECT_EQ(starts.offsets.size(), 1u) << dbfs << " dBFS";
     }
 }
 
