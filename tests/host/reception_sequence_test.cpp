@@ -39,10 +39,10 @@ std::vector<float> Recording(const std::vector<Part>& parts) {
             case Part::Burst:
                 // A burst at the sync frequency, then 50 ms of digital silence.
                 for (size_t n = 0; n < static_cast<size_t>(0.2 * kRate); ++n) {
-                    piece.push_back(radio::kEncoderAmplitude *
-                                    static_cast<float>(std::sin(2 * std::numbers::pi *
-                                                                radio::kSyncHz *
-                                                                static_cast<double>(n) / kRate)));
+                    piece.push_back(
+                        radio::kEncoderAmplitude *
+                        static_cast<float>(std::sin(2 * std::numbers::pi * radio::kSyncHz *
+                                                    static_cast<double>(n) / kRate)));
                 }
                 piece.resize(piece.size() + static_cast<size_t>(0.05 * kRate), 0.0f);
                 break;

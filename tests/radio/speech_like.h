@@ -15,7 +15,7 @@ inline std::vector<float> SpeechLike(double seconds, double rate, unsigned seed)
         double f1, f2, f3;
     };
     static constexpr Vowel kVowels[] = {{730, 1090, 2440}, {270, 2290, 3010}, {300, 870, 2240},
-                                        {530, 1840, 2480}, {570, 840, 2410}, {440, 1020, 2240},
+                                        {530, 1840, 2480}, {570, 840, 2410},  {440, 1020, 2240},
                                         {660, 1720, 2410}, {490, 1350, 1690}};
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
