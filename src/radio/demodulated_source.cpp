@@ -16,6 +16,8 @@ constexpr double kReadAheadSeconds = 4;
 constexpr double kLiveBufferSeconds = 2;
 constexpr double kOnDemandSeconds = 1;
 constexpr std::chrono::milliseconds kReaderNap{2};
+// A file in real time is read seconds ahead; a longer nap spares the wake-ups and costs nothing.
+constexpr std::chrono::milliseconds kReadAheadNap{50};
 constexpr unsigned kFigureSlotShift = 8;  // 256 samples share their figures
 // Figures packed into 64 bits: hundredths of a dB or Hz in 16 bits each, and the lock.
 constexpr double kFigureScale = 100;
@@ -160,7 +162,8 @@ void DemodulatedSource::runReader() {
             written_.load(std::memory_order_relaxed) >
                 wanted_.load(std::memory_order_relaxed) + room - kBlock) {
             // Far enough ahead: what comes next would overwrite what outputsAt may still read.
-            std::this_thread::sleep_for(kReaderNap);
+            std::this_thread::sleep_for(options_.pacing == Pacing::ReadAhead ? kReadAheadNap
+                                                                             : kReaderNap);
             continue;
         }
         if (!produce()) {
