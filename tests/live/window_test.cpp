@@ -263,11 +263,11 @@ std::vector<int> MarkedColumns(const WindowPixels& pixels, int top, int bottom) 
     return columns;
 }
 
-TEST_F(XServer, AWaterfallBelowTheScreenForASignalNeverInScreenshotsOrTheSnapshot) {
+TEST_F(XServer, AWaterfallAndTheStatusForASignalNeverInScreenshotsOrTheSnapshot) {
     constexpr int kModeC = 3;
     testing_support::WriteTestPicturePcm(directory_ / "air.raw", kModeC, 8);
     const pid_t sstv = Spawn({SSTV_BINARY, "--input", "pcm:air.raw", "--display", "window",
-                              "--keys", "{Enter} c", "--snapshot", "snapshot.png", "--quiet"},
+                              "--keys", "{Enter} c", "--snapshot", "snapshot.png"},
                              {"DISPLAY=" + display_, kNoSessionBus}, directory_);
     ASSERT_GT(sstv, 0);
     const std::string window = WaitForWindow();
@@ -297,6 +297,9 @@ TEST_F(XServer, AWaterfallBelowTheScreenForASignalNeverInScreenshotsOrTheSnapsho
         }
     }
     EXPECT_GT(lit, shown->width * 2) << "the signal's tones in the strip";
+
+    EXPECT_NE(X("xdotool getwindowname " + window).find(" dBFS  SNR "), std::string::npos)
+        << "the status in the title bar";
 
     const auto screenshot = Screenshot(window);
     ASSERT_TRUE(screenshot.has_value());
