@@ -1,10 +1,14 @@
 #include "radio/audio_file_source.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -37,32 +41,89 @@ bool CutShort(SNDFILE* file) {
     return false;
 }
 
+// A sample as the demodulator may take it. NaN and infinities are no sample at all: silence in
+// their place costs the demodulator nothing. Beyond full scale (where a float file may go) is
+// clipped to it.
+float Cleaned(float sample) {
+    return std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
+}
+
+// A sound file in memory, read through libsndfile's virtual I/O.
+class MemoryFile {
+public:
+    explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    SF_VIRTUAL_IO io() {
+        SF_VIRTUAL_IO io{};
+        io.get_filelen = [](void* self) { return static_cast<MemoryFile*>(self)->length(); };
+        io.seek = [](sf_count_t offset, int whence, void* self) {
+            return static_cast<MemoryFile*>(self)->seek(offset, whence);
+        };
+        io.read = [](void* out, sf_count_t count, void* self) {
+            return static_cast<MemoryFile*>(self)->read(out, count);
+        };
+        io.write = [](const void*, sf_count_t, void*) { return sf_count_t{0}; };
+        io.tell = [](void* self) { return static_cast<MemoryFile*>(self)->at_; };
+        return io;
+    }
+
+    void rewind() { at_ = 0; }
+
+private:
+    sf_count_t length() const { return static_cast<sf_count_t>(bytes_.size()); }
+    sf_count_t seek(sf_count_t offset, int whence) {
+        const sf_count_t base = whence == SEEK_CUR ? at_ : whence == SEEK_END ? length() : 0;
+        if (offset < -base || offset > length() - base) {
+            return -1;
+        }
+        at_ = base + offset;
+        return at_;
+    }
+    sf_count_t read(void* out, sf_count_t count) {
+        const sf_count_t n = std::clamp<sf_count_t>(count, 0, length() - at_);
+        std::memcpy(out, bytes_.data() + at_, static_cast<size_t>(n));
+        at_ += n;
+        return n;
+    }
+
+    std::string bytes_;
+    sf_count_t at_ = 0;
+};
+
+// Opens the file (again) from its start; nullptr when it cannot.
+using SoundFileOpener = std::function<SNDFILE*(SF_INFO& info)>;
+
 class SoundFileInput : public AudioInput {
 public:
-    explicit SoundFileInput(const std::string& path) {
-        file_ = sf_open(path.c_str(), SFM_READ, &info_);
+    // Keeps memory, if any, for the opener to read from.
+    SoundFileInput(SoundFileOpener open, const std::string& name,
+                   std::unique_ptr<MemoryFile> memory = nullptr)
+        : open_(std::move(open)), memory_(std::move(memory)) {
+        file_ = open_(info_);
         if (file_ == nullptr) {
-            throw InputError(path + ": not a sound file that can be read (" + sf_strerror(nullptr) +
+            throw InputError(name + ": not a sound file that can be read (" + sf_strerror(nullptr) +
                              ")");
         }
         try {
-            check(path);
+            check(name);
         } catch (...) {
-            sf_close(file_);
+            close();
             throw;
         }
         interleaved_.resize(kFramesPerRead * static_cast<size_t>(info_.channels));
     }
-    ~SoundFileInput() override { sf_close(file_); }
+    ~SoundFileInput() override { close(); }
     SoundFileInput(const SoundFileInput&) = delete;
     SoundFileInput& operator=(const SoundFileInput&) = delete;
 
     int sampleRate() const override { return info_.samplerate; }
     std::optional<uint64_t> length() const override { return static_cast<uint64_t>(info_.frames); }
+    bool endsEarly() const { return endsEarly_; }
 
     size_t read(float* out, size_t count) override {
         size_t done = 0;
         const auto channels = static_cast<size_t>(info_.channels);
+        count = std::min(count, static_cast<size_t>(info_.frames - delivered_));
         while (done < count) {
             const auto want = static_cast<sf_count_t>(std::min(count - done, kFramesPerRead));
             const sf_count_t got = sf_readf_float(file_, interleaved_.data(), want);
@@ -72,53 +133,126 @@ public:
             for (size_t f = 0; f < static_cast<size_t>(got); ++f) {
                 float sum = 0;
                 for (size_t c = 0; c < channels; ++c) {
-                    sum += interleaved_[f * channels + c];
+                    sum += Cleaned(interleaved_[f * channels + c]);
                 }
                 out[done + f] = sum / static_cast<float>(channels);
             }
             done += static_cast<size_t>(got);
         }
+        delivered_ += static_cast<sf_count_t>(done);
         return done;
     }
 
 private:
-    void check(const std::string& path) {
-        if (!SampleRateSupported(info_.samplerate)) {
-            throw InputError(path + ": sample rate of " + std::to_string(info_.samplerate) +
-                             " Hz, but " + SampleRateRange() + " are supported");
-        }
-        if (info_.channels < 1) {
-            throw InputError(path + ": no audio channel");
-        }
-        if (info_.frames <= 0) {
-            throw InputError(path + ": holds no audio");
-        }
-        if (info_.frames >= std::numeric_limits<sf_count_t>::max() / 2 || CutShort(file_)) {
-            throw InputError(path + ": cut short or damaged");
-        }
-        // A file whose last frame cannot be decoded is cut short too.
-        std::vector<float> last(static_cast<size_t>(info_.channels));
-        if (sf_seek(file_, info_.frames - 1, SEEK_SET) < 0 ||
-            sf_readf_float(file_, last.data(), 1) != 1 || sf_seek(file_, 0, SEEK_SET) != 0) {
-            throw InputError(path + ": cut short or damaged");
+    void close() {
+        if (file_ != nullptr) {
+            sf_close(file_);
+            file_ = nullptr;
         }
     }
 
+    void check(const std::string& name) {
+        if (!SampleRateSupported(info_.samplerate)) {
+            throw InputError(name + ": sample rate of " + std::to_string(info_.samplerate) +
+                             " Hz, but " + SampleRateRange() + " are supported");
+        }
+        if (info_.channels < 1) {
+            throw InputError(name + ": no audio channel");
+        }
+        if (info_.frames <= 0) {
+            throw InputError(name + ": holds no audio");
+        }
+        // libsndfile has already cut a WAV's claim down to what the file holds.
+        endsEarly_ = CutShort(file_);
+        // A file whose last frame cannot be decoded, or whose length is past believing, ends
+        // before its header says: what can be read is counted once, so that the end is known
+        // before it comes.
+        std::vector<float> last(static_cast<size_t>(info_.channels));
+        const bool believable = info_.frames < std::numeric_limits<sf_count_t>::max() / 2;
+        if (!believable || sf_seek(file_, info_.frames - 1, SEEK_SET) < 0 ||
+            sf_readf_float(file_, last.data(), 1) != 1) {
+            endsEarly_ = true;
+            info_.frames = std::min(info_.frames, readableFrames());
+            if (info_.frames <= 0) {
+                throw InputError(name + ": cut short or damaged before its first sample");
+            }
+        }
+        // From the start, on a fresh decoder: one that has failed may not seek back.
+        close();
+        SF_INFO again{};
+        file_ = open_(again);
+        if (file_ == nullptr) {
+            throw InputError(name + ": cannot be read again from its start");
+        }
+    }
+
+    sf_count_t readableFrames() {
+        close();
+        SF_INFO info{};
+        file_ = open_(info);
+        if (file_ == nullptr) {
+            return 0;
+        }
+        std::vector<float> block(kFramesPerRead * static_cast<size_t>(info_.channels));
+        sf_count_t frames = 0;
+        for (sf_count_t got = 0;
+             (got = sf_readf_float(file_, block.data(), static_cast<sf_count_t>(kFramesPerRead))) >
+             0;) {
+            frames += got;
+        }
+        return frames;
+    }
+
+    SoundFileOpener open_;
+    std::unique_ptr<MemoryFile> memory_;
     SF_INFO info_{};
     SNDFILE* file_ = nullptr;
     std::vector<float> interleaved_;
+    sf_count_t delivered_ = 0;
+    bool endsEarly_ = false;
 };
+
+std::unique_ptr<SoundFileInput> OpenChecked(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        throw InputError(path + (S_ISDIR(st.st_mode)
+                                     ? std::string(": is a directory, not a sound file")
+                                     : std::string(": a pipe or device cannot be read as a sound "
+                                                   "file; give raw samples as pcm:- instead")));
+    }
+    return std::make_unique<SoundFileInput>(
+        [path](SF_INFO& info) { return sf_open(path.c_str(), SFM_READ, &info); }, path);
+}
 
 }  // namespace
 
 std::unique_ptr<AudioInput> OpenSoundFile(const std::string& path) {
-    return std::make_unique<SoundFileInput>(path);
+    return OpenChecked(path);
+}
+
+std::unique_ptr<AudioInput> OpenSoundBytes(std::string bytes, const std::string& name) {
+    auto memory = std::make_unique<MemoryFile>(std::move(bytes));
+    MemoryFile* from = memory.get();
+    return std::make_unique<SoundFileInput>(
+        [from](SF_INFO& info) {
+            from->rewind();
+            SF_VIRTUAL_IO io = from->io();
+            return sf_open_virtual(&io, SFM_READ, &info, from);
+        },
+        name, std::move(memory));
 }
 
 std::unique_ptr<SignalSource> OpenAudioFileSource(const std::string& path, bool realTime) {
+    std::unique_ptr<SoundFileInput> input = OpenChecked(path);
+    if (input->endsEarly()) {
+        std::fprintf(stderr,
+                     "sstv: warning: %s ends before its header says (cut short); receiving what "
+                     "is there\n",
+                     path.c_str());
+    }
     DemodulatedSourceOptions options;
     options.pacing = realTime ? Pacing::ReadAhead : Pacing::Pipelined;
-    return std::make_unique<DemodulatedSource>(OpenSoundFile(path), options);
+    return std::make_unique<DemodulatedSource>(std::move(input), options);
 }
 
 }  // namespace radio

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -60,11 +63,18 @@ protected:
         return Path(name);
     }
 
-    std::string Truncated(const std::string& from, const std::string& name) {
+    // The file with its last bytes cut off: all but `keep` of every `of`.
+    std::string Truncated(const std::string& from, const std::string& name, uintmax_t keep = 1,
+                          uintmax_t of = 2) {
         const fs::path to = Path(name);
         fs::copy_file(from, to);
-        fs::resize_file(to, fs::file_size(to) / 2);
+        fs::resize_file(to, fs::file_size(to) * keep / of);
         return to.string();
+    }
+
+    static std::string ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     fs::path dir_;
@@ -142,8 +152,8 @@ TEST_F(AudioFileSource, BadFilesGiveOneLineEach) {
         WriteBytes("text.wav", "just some words, no sound at all\n"),
         WriteBytes("header.wav", header),
         WriteBytes("zero-rate.wav", zeroRate + std::string(1000, '\x10')),
-        Truncated(wav, "cut.wav"),
-        Truncated(flac, "cut.flac"),
+        WriteBytes("header-only.flac", ReadBytes(flac).substr(0, 100)),
+        // libsndfile decodes no sample of an Ogg Vorbis file that is cut short.
         Truncated(ogg, "cut.ogg"),
         Write("slow.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4000),
         dir_.string(),
@@ -159,6 +169,103 @@ TEST_F(AudioFileSource, BadFilesGiveOneLineEach) {
                 << message;
         }
     }
+}
+
+struct CutCase {
+    const char* name;
+    int format;
+    bool oneByte;  // one byte short, else cut in half
+};
+
+class CutShortFile : public AudioFileSource, public ::testing::WithParamInterface<CutCase> {};
+
+// A recording cut short gives what it holds, with one warning; the end is where the audio ends.
+TEST_P(CutShortFile, GivesWhatItHolds) {
+    const CutCase c = GetParam();
+    const std::string whole = Write(std::string("whole-") + c.name, c.format);
+    const std::string cut =
+        c.oneByte ? WriteBytes(c.name, ReadBytes(whole).substr(0, fs::file_size(whole) - 1))
+                  : Truncated(whole, c.name);
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<SignalSource> source;
+    try {
+        source = OpenAudioFileSource(cut, false);
+    } catch (const InputError& e) {
+        ::testing::internal::GetCapturedStderr();
+        FAIL() << e.what();
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const pc::MachineTime end = *source->endTime();
+    const pc::MachineTime full = *OpenAudioFileSource(whole, false)->endTime();
+    if (c.oneByte) {
+        EXPECT_NEAR(static_cast<double>(end), static_cast<double>(full), 2 * 108.0);
+    } else {
+        EXPECT_LT(end, full * 3 / 4);
+        EXPECT_GT(end, full / 5);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("cut short"), std::string::npos) << err;
+    }
+    // The picture starts, and the outputs go on to the end that was told.
+    const testing::CaptureResult r = testing::Capture(*source, 0, end / kCaptureTickCycles);
+    EXPECT_EQ(r.starts, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CutShortFile,
+    ::testing::Values(CutCase{"short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
+                      CutCase{"half.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, false},
+                      CutCase{"half.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false}),
+    [](const ::testing::TestParamInfo<CutCase>& param) {
+        std::string name = param.param.name;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
+
+// A pipe or a device is no file that can be searched for its format: told to use pcm:-.
+TEST_F(AudioFileSource, APipeIsToldToUsePcm) {
+    const std::string fifo = Path("fifo.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        try {
+            OpenAudioFileSource(path, false);
+            ADD_FAILURE() << path << " was accepted";
+        } catch (const InputError& e) {
+            EXPECT_NE(std::string(e.what()).find("cannot be read as a sound file; give raw "
+                                                 "samples as pcm:-"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+// NaN, infinities and samples far beyond full scale, one each inside the start tone and the
+// picture: the picture is received as from the clean file, but for the samples they replace.
+TEST_F(AudioFileSource, BadFloatSamplesCostOnlyThemselves) {
+    const std::string clean = Write("clean.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    const float bad[] = {std::nanf(""), INFINITY, -INFINITY, 1e30f, -3e38f};
+    const auto startTone = static_cast<size_t>((testing::kLeadInSeconds + 0.015) * 11025);
+    std::vector<float> spoilt = audio_;
+    for (size_t i = 0; i < std::size(bad); ++i) {
+        spoilt[startTone + 7 * i] = bad[i];
+        spoilt[spoilt.size() / 2 + 3001 * i] = bad[i];
+    }
+    audio_ = spoilt;
+    const std::string dirty = Write("dirty.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    std::unique_ptr<SignalSource> a = OpenAudioFileSource(clean, false);
+    std::unique_ptr<SignalSource> b = OpenAudioFileSource(dirty, false);
+    const uint64_t ticks = *a->endTime() / kCaptureTickCycles;
+    const testing::CaptureResult ra = testing::Capture(*a, 0, ticks);
+    const testing::CaptureResult rb = testing::Capture(*b, 0, ticks);
+    ASSERT_EQ(rb.starts, 1) << "a bad sample in the start tone does not lose the picture";
+    size_t differ = 0;
+    size_t pixels = 0;
+    for (size_t line = 0; line < ra.lines.size(); ++line) {
+        for (size_t p = 0; p < ra.lines[line].size(); ++p) {
+            differ += std::abs(ra.lines[line][p] - rb.lines[line][p]) > 1;
+            ++pixels;
+        }
+    }
+    EXPECT_LT(differ, pixels / 100) << "pixels off by more than a level, of " << pixels;
 }
 
 // Random bytes, bare or behind the signatures of the formats, never crash: either the file is
