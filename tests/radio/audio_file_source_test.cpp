@@ -247,7 +247,7 @@ TEST_F(AudioFileSource, BadFloatSamplesCostOnlyThemselves) {
     std::vector<float> spoilt = audio_;
     for (size_t i = 0; i < std::size(bad); ++i) {
         spoilt[startTone + 7 * i] = bad[i];
-        spoilt[spoilt.size() / 2 + 3001 * i] = bad[i];
+        spoilt[spoilt.size() / 2 + 301 * i] = bad[i];
     }
     audio_ = spoilt;
     const std::string dirty = Write("dirty.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT);
