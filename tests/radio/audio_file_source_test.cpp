@@ -174,7 +174,7 @@ TEST_F(AudioFileSource, BadFilesGiveOneLineEach) {
 struct CutCase {
     const char* name;
     int format;
-    bool oneByte;  // one byte short, else cut in half
+    bool oneByte;  // one byte short, else its last quarter cut off
 };
 
 class CutShortFile : public AudioFileSource, public ::testing::WithParamInterface<CutCase> {};
@@ -185,7 +185,7 @@ TEST_P(CutShortFile, GivesWhatItHolds) {
     const std::string whole = Write(std::string("whole-") + c.name, c.format);
     const std::string cut =
         c.oneByte ? WriteBytes(c.name, ReadBytes(whole).substr(0, fs::file_size(whole) - 1))
-                  : Truncated(whole, c.name);
+                  : Truncated(whole, c.name, 3, 4);
     ::testing::internal::CaptureStderr();
     std::unique_ptr<SignalSource> source;
     try {
@@ -200,8 +200,8 @@ TEST_P(CutShortFile, GivesWhatItHolds) {
     if (c.oneByte) {
         EXPECT_NEAR(static_cast<double>(end), static_cast<double>(full), 2 * 108.0);
     } else {
-        EXPECT_LT(end, full * 3 / 4);
-        EXPECT_GT(end, full / 5);
+        EXPECT_LT(end, full * 9 / 10);
+        EXPECT_GT(end, full / 2);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_NE(err.find("cut short"), std::string::npos) << err;
     }
@@ -213,8 +213,8 @@ TEST_P(CutShortFile, GivesWhatItHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, CutShortFile,
     ::testing::Values(CutCase{"short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
-                      CutCase{"half.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, false},
-                      CutCase{"half.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false}),
+                      CutCase{"cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, false},
+                      CutCase{"cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false}),
     [](const ::testing::TestParamInfo<CutCase>& param) {
         std::string name = param.param.name;
         std::replace(name.begin(), name.end(), '.', '_');
