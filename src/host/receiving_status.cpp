@@ -1,5 +1,8 @@
 #include "host/receiving_status.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <ctime>
 
@@ -19,6 +22,16 @@ std::string clockTime() {
     char text[16];
     std::strftime(text, sizeof text, "%H:%M:%S", &local);
     return text;
+}
+
+// The status line must stay on one row to be rewritten in place: cut to the terminal's width.
+std::string fitted(const std::string& text, std::FILE* out) {
+    winsize size{};
+    if (ioctl(fileno(out), TIOCGWINSZ, &size) != 0 || size.ws_col < 2 ||
+        text.size() < size.ws_col) {
+        return text;
+    }
+    return text.substr(0, static_cast<std::size_t>(size.ws_col - 1));
 }
 
 char modeKeyOf(uint8_t sstvMode) {
@@ -107,7 +120,7 @@ void ReceivingStatus::observe(Display& display) {
         StatusText(figures, PictureProgress{modeKey, view.displayRow, view.rows}, lastSaved_);
     display.showStatus(text);
     if (statusLineToOut_) {
-        std::fprintf(out_, "\r%s%s", text.c_str(), kClearToEndOfLine);
+        std::fprintf(out_, "\r%s%s", fitted(text, out_).c_str(), kClearToEndOfLine);
         std::fflush(out_);
         statusLineShown_ = true;
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -97,12 +98,14 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    // Standard error on a terminal of its own.
-    std::string RunOnTerminal(bool quiet) {
+    // Standard error on a terminal of its own, of that many columns (0: unknown).
+    std::string RunOnTerminal(bool quiet, unsigned short columns = 0) {
         const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         EXPECT_GE(master, 0);
         grantpt(master);
         unlockpt(master);
+        const winsize size{24, columns, 0, 0};
+        ioctl(master, TIOCSWINSZ, &size);
         const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
         const pid_t pid = testing_support::Spawn(Args(quiet), {}, run_.directory(), {-1, slave});
         close(slave);
@@ -139,6 +142,21 @@ TEST_F(RealTimePcmRun, OnATerminalTheStatusLineIsRewrittenAtMostFourTimesASecond
     // The run lasts about 3 s; a few more for the lines written again after a log line.
     EXPECT_LE(lines, 4 * 4 + 3) << err;
     EXPECT_NE(err.find("sync locked  C "), std::string::npos) << "the picture's lines\n" << err;
+}
+
+TEST_F(RealTimePcmRun, OnANarrowTerminalTheStatusLineIsCutToStayOnItsRow) {
+    const std::string err = RunOnTerminal(false, 30);
+    int statusLines = 0;
+    for (std::size_t at = err.find('\r'); at != std::string::npos; at = err.find('\r', at + 1)) {
+        const std::size_t end = err.find("\x1b[K", at);
+        if (end == std::string::npos || err.compare(at + 1, 1, "\x1b") == 0 ||
+            err.compare(at + 1, 1, "\n") == 0) {
+            continue;  // the line cleared for a log line, or the end of a log line
+        }
+        ++statusLines;
+        EXPECT_LE(end - at - 1, 29u) << err.substr(at + 1, end - at - 1);
+    }
+    EXPECT_GE(statusLines, 2) << err;
 }
 
 TEST_F(RealTimePcmRun, QuietSaysNothingAnywhere) {
