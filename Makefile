@@ -1,14 +1,16 @@
 # Convenience targets over CMake. `make demo` and `make test` are what README.md runs.
 JOBS ?= $(shell nproc)
 BUILD ?= build
-ASAN_BUILD ?= build-asan
+# The clang build: the tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers.
+ASAN_BUILD ?= build-clang
 
 .PHONY: all configure build build-tests asan demo test bench bench-live format format-check layer-check clean
 
 all: build
 
+# The release build: g++, with the demo and the benchmarks.
 configure:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -18,8 +20,9 @@ build-tests: configure
 	cmake --build $(BUILD) -j $(JOBS) --target sstv sstv_tests
 
 asan:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSSTV_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target sstv sstv_tests
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+		-DSSTV_SANITIZE=ON -DSSTV_FUZZ=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target sstv
@@ -28,7 +31,9 @@ demo: configure
 # ctest runs each test in a process of its own; the shuffled run in one process catches a test
 # that depends on what another left behind (the seed is printed, to repeat it with
 # --gtest_random_seed).
-test: build-tests asan format-check layer-check
+# Both compilers with warnings as errors: the release build with g++ (the benchmarks compiled too),
+# then clang's sanitizer build, whose ctest also replays every kept fuzz case and fuzzes briefly.
+test: build asan format-check layer-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD) && seed=$$(shuf -i 1-99999 -n 1) && echo "sstv_tests shuffled, seed $$seed" && \
 		./sstv_tests --gtest_shuffle --gtest_random_seed=$$seed --gtest_brief=1

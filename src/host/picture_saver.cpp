@@ -94,7 +94,7 @@ void PictureSaver::observe() {
     if (drawn_ && video.changes() != lastChanges_) {
         lastChanges_ = video.changes();
         // Key P recolours the picture on the screen; keep the light it shows now.
-        picture_.palette.resize(video.mode().colours);
+        picture_.palette.resize(static_cast<std::size_t>(video.mode().colours));
         for (int n = 0; n < video.mode().colours && n < kColourNumbers; ++n) {
             picture_.palette[static_cast<std::size_t>(n)] = video.colourRgb(n);
         }

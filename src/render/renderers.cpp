@@ -43,7 +43,8 @@ struct Accumulators {
     void shiftIn(unsigned colour) {
 #pragma GCC unroll 4
         for (unsigned p = 0; p < kPlanes; ++p) {
-            plane[p] = static_cast<uint8_t>(plane[p] << 1 | ((colour >> (kPlanes - 1 - p)) & 1u));
+            plane[p] = static_cast<uint8_t>(unsigned{plane[p]} << 1 |
+                                            ((colour >> (kPlanes - 1 - p)) & 1u));
         }
     }
     // The same byte of each plane row; a short last group keeps its first column in bit 7.

@@ -15,8 +15,10 @@ namespace {
 
 using config_test::screenRow;
 
-const std::string kModeQuestion =
-    "Wählen Sie bitte einen Modus durch Eingabe der entspr. Nummer:"_cp437.c_str();
+// Held in a constant first: clang 14 crashes on the literal straight in the string's initialiser.
+constexpr auto kModeQuestionText =
+    "Wählen Sie bitte einen Modus durch Eingabe der entspr. Nummer:"_cp437;
+const std::string kModeQuestion = kModeQuestionText.c_str();
 constexpr const char* kPortQuestion = "Soll das Programm auf COM1: oder COM2: laufen? (1/2):";
 constexpr const char* kMonitorQuestion =
     "Benutzen Sie einen monochromen (Multisync)monitor ? (J/N): ";

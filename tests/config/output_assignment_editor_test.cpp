@@ -181,8 +181,11 @@ TEST_F(Editor, Keys) {
          1,
          false},
     };
-    const std::string remark =
-        "Die momentane Zuordnung gilt z.B. für den KNC-Medley Monitor."_cp437.c_str();
+    // Held in a constant first: clang 14 crashes on the literal straight in the string's
+    // initialiser.
+    static constexpr auto kRemark =
+        "Die momentane Zuordnung gilt z.B. für den KNC-Medley Monitor."_cp437;
+    const std::string remark = kRemark.c_str();
     for (const KeyCase& c : cases) {
         SetUp();
         edit(c.keys);
