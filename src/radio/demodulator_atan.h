@@ -1,5 +1,5 @@
 #pragma once
-// A four-quadrant arctangent to within 0.0015 rad (a fraction of a hertz for the discriminator),
+// A four-quadrant arctangent to within 0.0016 rad (a fraction of a hertz for the discriminator),
 // at a fraction of std::atan2's cost.
 #include <algorithm>
 #include <cmath>

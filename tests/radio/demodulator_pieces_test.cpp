@@ -1,0 +1,157 @@
+// The demodulator's pieces against plain reference computations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "radio/demodulator_atan.h"
+#include "radio/demodulator_channel.h"
+#include "radio/demodulator_low_pass.h"
+#include "radio/demodulator_products.h"
+
+namespace radio {
+namespace {
+
+TEST(FastAtan2, AgreesWithTheLibraryAllRoundTheCircle) {
+    constexpr double kTolerance = 0.0016;  // radians
+    for (int i = 0; i < 3600; ++i) {
+        const double angle = -std::numbers::pi + 2 * std::numbers::pi * (i + 0.5) / 3600;
+        for (const double radius : {1e-6, 1.0, 1e6}) {
+            const auto y = static_cast<float>(radius * std::sin(angle));
+            const auto x = static_cast<float>(radius * std::cos(angle));
+            EXPECT_NEAR(FastAtan2(y, x), std::atan2(y, x), kTolerance) << angle << " " << radius;
+        }
+    }
+    // The axes and the origin.
+    struct Case {
+        float y, x;
+        double want;
+    };
+    for (const Case c : {Case{0, 1, 0}, Case{1, 0, std::numbers::pi / 2}, Case{0, -1, std::numbers::pi},
+                         Case{-1, 0, -std::numbers::pi / 2}, Case{0, 0, 0}}) {
+        EXPECT_NEAR(FastAtan2(c.y, c.x), c.want, kTolerance) << c.y << ", " << c.x;
+    }
+}
+
+// The gain of taps at a frequency, as a fraction of the rate.
+double Gain(const std::vector<float>& taps, double cyclesPerSample) {
+    std::complex<double> sum;
+    for (size_t k = 0; k < taps.size(); ++k) {
+        sum += static_cast<double>(taps[k]) *
+               std::polar(1.0, -2 * std::numbers::pi * cyclesPerSample * static_cast<double>(k));
+    }
+    return std::abs(sum);
+}
+
+TEST(LowPass, UnityGainInItsPassBandAndFortyNineDecibelsDownInItsStopBand) {
+    struct Case {
+        double rate, pass, stop;
+    };
+    for (const Case c : {Case{11025, 1000, 2000}, Case{8000, 1000, 2000}, Case{48000, 900, 3000}}) {
+        const std::vector<float> taps = LowPass(c.rate, c.pass, c.stop);
+        ASSERT_EQ(taps.size() % 2, 1u);
+        for (size_t k = 0; k < taps.size() / 2; ++k) {
+            ASSERT_EQ(taps[k], taps[taps.size() - 1 - k]) << "linear phase";
+        }
+        for (double hz = 0; hz <= c.pass; hz += c.pass / 20) {
+            EXPECT_NEAR(Gain(taps, hz / c.rate), 1.0, 0.01) << c.rate << ": " << hz << " Hz";
+        }
+        for (double hz = c.stop; hz <= c.rate / 2; hz += 50) {
+            EXPECT_LT(Gain(taps, hz / c.rate), std::pow(10.0, -49.0 / 20))
+                << c.rate << ": " << hz << " Hz";
+        }
+    }
+}
+
+// Against mixing every sample down and filtering the complex result, then keeping every
+// decimation-th: the same numbers, whatever the rate and the decimation.
+TEST(ChannelFilter, IsAPlainMixThenFilterThenDecimate) {
+    struct Case {
+        double rate;
+        int decimation;
+    };
+    constexpr double kCentre = 1750;
+    for (const Case c : {Case{11025, 3}, Case{8000, 1}, Case{48000, 13}}) {
+        ChannelFilter filter(c.rate, c.decimation, kCentre, 1000, 2000);
+        const std::vector<float> taps = LowPass(c.rate, 1000, 2000);
+        std::mt19937 rng(1);
+        std::normal_distribution<float> noise(0.0f, 0.3f);
+        std::vector<float> input(5000);
+        for (float& v : input) {
+            v = noise(rng);
+        }
+        std::vector<std::complex<double>> mixed(input.size());
+        for (size_t n = 0; n < input.size(); ++n) {
+            mixed[n] = static_cast<double>(input[n]) *
+                       std::polar(1.0, -2 * std::numbers::pi * kCentre * static_cast<double>(n) /
+                                           c.rate);
+        }
+        size_t outputs = 0;
+        for (size_t n = 0; n < input.size(); ++n) {
+            Complex out;
+            if (!filter.push(input[n], out)) {
+                continue;
+            }
+            ++outputs;
+            EXPECT_EQ((n + 1) % static_cast<size_t>(c.decimation), 0u);
+            std::complex<double> want;
+            for (size_t k = 0; k < taps.size() && k <= n; ++k) {
+                want += static_cast<double>(taps[k]) * mixed[n - k];
+            }
+            ASSERT_NEAR(out.re, want.real(), 2e-5) << c.rate << ", sample " << n;
+            ASSERT_NEAR(out.im, want.imag(), 2e-5) << c.rate << ", sample " << n;
+        }
+        EXPECT_EQ(outputs, input.size() / static_cast<size_t>(c.decimation));
+        EXPECT_DOUBLE_EQ(filter.delay(), static_cast<double>(taps.size() - 1) / 2);
+    }
+}
+
+// Windows of lagged products from running totals, against summing the window afresh.
+TEST(LaggedProducts, WindowsAreTheSumsOverTheirSamples) {
+    constexpr int kLag = 2;
+    LaggedProducts products(64, kLag);
+    std::vector<Complex> y(1, Complex{});  // sample 0: the silence before the stream
+    std::mt19937 rng(3);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    for (int n = 1; n < 200; ++n) {
+        const Complex in{noise(rng), noise(rng)};
+        y.push_back(in);
+        products.push(in);
+    }
+    const auto at = [&](int n) {
+        return n < 0 ? std::complex<double>{} : std::complex<double>(y[static_cast<size_t>(n)].re,
+                                                                     y[static_cast<size_t>(n)].im);
+    };
+    for (const auto& [first, last] : {std::pair{150, 160}, std::pair{190, 199}, std::pair{199, 199}}) {
+        std::complex<double> sum;
+        double power = 0;
+        for (int n = first; n <= last; ++n) {
+            sum += at(n) * std::conj(at(n - kLag));
+            power += (std::norm(at(n)) + std::norm(at(n - kLag))) / 2;
+        }
+        const ProductWindow w = products.window(static_cast<uint64_t>(first), static_cast<uint64_t>(last));
+        EXPECT_NEAR(w.sum.real(), sum.real(), 1e-4);
+        EXPECT_NEAR(w.sum.imag(), sum.imag(), 1e-4);
+        EXPECT_NEAR(w.power, power, 1e-4);
+        EXPECT_EQ(w.length, last + 1 - first);
+    }
+    // A steady tone is clean; the same window with the tone gone is silence.
+    LaggedProducts tone(64, kLag);
+    for (int n = 0; n < 100; ++n) {
+        const std::complex<double> v = std::polar(0.001, 0.3 * n);
+        tone.push({static_cast<float>(v.real()), static_cast<float>(v.imag())});
+    }
+    EXPECT_NEAR(tone.window(80, 99).clean(), 1.0, 1e-3);
+    EXPECT_NEAR(std::arg(tone.window(80, 99).sum), 0.3 * kLag, 1e-3);
+    for (int n = 0; n < 40; ++n) {
+        tone.push({});
+    }
+    EXPECT_EQ(tone.window(120, 139).clean(), 0.0);
+    EXPECT_EQ(tone.window(120, 139).sum, std::complex<double>{});
+}
+
+}  // namespace
+}  // namespace radio
