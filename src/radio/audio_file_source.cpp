@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "radio/channel_fold.h"
 #include "radio/input_error.h"
 #include "radio/sample_rate.h"
 
@@ -130,13 +131,11 @@ public:
             if (got <= 0) {
                 break;
             }
-            for (size_t f = 0; f < static_cast<size_t>(got); ++f) {
-                float sum = 0;
-                for (size_t c = 0; c < channels; ++c) {
-                    sum += Cleaned(interleaved_[f * channels + c]);
-                }
-                out[done + f] = sum / static_cast<float>(channels);
+            const size_t samples = static_cast<size_t>(got) * channels;
+            for (size_t i = 0; i < samples; ++i) {
+                interleaved_[i] = Cleaned(interleaved_[i]);
             }
+            FoldChannels(interleaved_.data(), static_cast<size_t>(got), channels, out + done);
             done += static_cast<size_t>(got);
         }
         delivered_ += static_cast<sf_count_t>(done);

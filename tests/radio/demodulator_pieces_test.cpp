@@ -30,8 +30,9 @@ TEST(FastAtan2, AgreesWithTheLibraryAllRoundTheCircle) {
         float y, x;
         double want;
     };
-    for (const Case c : {Case{0, 1, 0}, Case{1, 0, std::numbers::pi / 2}, Case{0, -1, std::numbers::pi},
-                         Case{-1, 0, -std::numbers::pi / 2}, Case{0, 0, 0}}) {
+    for (const Case c :
+         {Case{0, 1, 0}, Case{1, 0, std::numbers::pi / 2}, Case{0, -1, std::numbers::pi},
+          Case{-1, 0, -std::numbers::pi / 2}, Case{0, 0, 0}}) {
         EXPECT_NEAR(FastAtan2(c.y, c.x), c.want, kTolerance) << c.y << ", " << c.x;
     }
 }
@@ -85,9 +86,9 @@ TEST(ChannelFilter, IsAPlainMixThenFilterThenDecimate) {
         }
         std::vector<std::complex<double>> mixed(input.size());
         for (size_t n = 0; n < input.size(); ++n) {
-            mixed[n] = static_cast<double>(input[n]) *
-                       std::polar(1.0, -2 * std::numbers::pi * kCentre * static_cast<double>(n) /
-                                           c.rate);
+            mixed[n] =
+                static_cast<double>(input[n]) *
+                std::polar(1.0, -2 * std::numbers::pi * kCentre * static_cast<double>(n) / c.rate);
         }
         size_t outputs = 0;
         for (size_t n = 0; n < input.size(); ++n) {
@@ -122,17 +123,20 @@ TEST(LaggedProducts, WindowsAreTheSumsOverTheirSamples) {
         products.push(in);
     }
     const auto at = [&](int n) {
-        return n < 0 ? std::complex<double>{} : std::complex<double>(y[static_cast<size_t>(n)].re,
-                                                                     y[static_cast<size_t>(n)].im);
+        return n < 0 ? std::complex<double>{}
+                     : std::complex<double>(y[static_cast<size_t>(n)].re,
+                                            y[static_cast<size_t>(n)].im);
     };
-    for (const auto& [first, last] : {std::pair{150, 160}, std::pair{190, 199}, std::pair{199, 199}}) {
+    for (const auto& [first, last] :
+         {std::pair{150, 160}, std::pair{190, 199}, std::pair{199, 199}}) {
         std::complex<double> sum;
         double power = 0;
         for (int n = first; n <= last; ++n) {
             sum += at(n) * std::conj(at(n - kLag));
             power += (std::norm(at(n)) + std::norm(at(n - kLag))) / 2;
         }
-        const ProductWindow w = products.window(static_cast<uint64_t>(first), static_cast<uint64_t>(last));
+        const ProductWindow w =
+            products.window(static_cast<uint64_t>(first), static_cast<uint64_t>(last));
         EXPECT_NEAR(w.sum.real(), sum.real(), 1e-4);
         EXPECT_NEAR(w.sum.imag(), sum.imag(), 1e-4);
         EXPECT_NEAR(w.power, power, 1e-4);
