@@ -35,17 +35,23 @@ void BM_EncoderModeX(benchmark::State& state) {
 }
 BENCHMARK(BM_EncoderModeX)->Unit(benchmark::kMillisecond);
 
+// At the sample rate given (the argument, Hz); s_per_sample is the demodulator's cost per input
+// sample.
 void BM_DemodulatorModeX(benchmark::State& state) {
-    const std::vector<float> audio = radio::Modulate(ModeXPicture(), kRate);
+    const auto rate = static_cast<double>(state.range(0));
+    const std::vector<float> audio = radio::Modulate(ModeXPicture(), rate);
     std::vector<uint8_t> out(audio.size());
     for (auto _ : state) {
-        radio::Demodulator demodulator(kRate);
+        radio::Demodulator demodulator(rate);
         demodulator.process(audio.data(), audio.size(), out.data());
         benchmark::DoNotOptimize(out.data());
     }
-    SetRealTimeFactor(state, static_cast<double>(audio.size()) / kRate);
+    SetRealTimeFactor(state, static_cast<double>(audio.size()) / rate);
+    state.counters["s_per_sample"] = benchmark::Counter(
+        static_cast<double>(audio.size()) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DemodulatorModeX)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemodulatorModeX)->Arg(8000)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond);
 
 // Received levels against the sent ones, as PSNR in dB, for a signal-to-noise ratio in a 3 kHz
 // band (the argument, dB): the smooth picture in modes L, H and C, and the test picture in mode
