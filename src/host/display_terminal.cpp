@@ -217,6 +217,9 @@ void TerminalDisplay::service() {
     lastPump_ = now;
     // Neither the key reader's timed waits nor the picture's threads see the timer's signal.
     const TimerSignalHeld held;
+    if (continuedAfterStop()) {
+        stale_ = true;  // the library has drawn its part again, but not the picture
+    }
     readKeys();
     if (pc::bellCount() != bellsSeen_) {
         bellsSeen_ = pc::bellCount();

@@ -11,7 +11,10 @@
 namespace host {
 namespace {
 
-constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The faults, and the signals that end the process from outside without asking the run to stop
+// (Ctrl-\\, a hung-up line).
+constexpr std::array<int, 7> kCrashSignals = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
+                                              SIGABRT, SIGQUIT, SIGHUP};
 constexpr std::size_t kMaxSequence = 256;
 
 // Read by the signal handler: fixed storage, filled while no handler is installed.
@@ -21,6 +24,8 @@ std::array<char, kMaxSequence> restoreSequence{};
 std::size_t restoreLength = 0;
 volatile sig_atomic_t armed = 0;
 bool installed = false;
+volatile sig_atomic_t continued = 0;
+struct sigaction previousContinue {};
 std::array<struct sigaction, kCrashSignals.size()> previous{};
 
 // Async-signal-safe: write, tcsetattr, sigaction and raise only. The previous action (the
@@ -48,6 +53,10 @@ void onCrash(int signal) {
     raise(signal);
 }
 
+void onContinue(int) {
+    continued = 1;
+}
+
 }  // namespace
 
 void rememberTerminalModes(int fd) {
@@ -64,8 +73,20 @@ void restoreTerminalOnCrash(const std::string& sequence) {
     for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
         sigaction(kCrashSignals[i], &action, &previous[i]);
     }
+    struct sigaction onContinued {};
+    onContinued.sa_handler = &onContinue;
+    sigemptyset(&onContinued.sa_mask);
+    onContinued.sa_flags = SA_RESTART;
+    sigaction(SIGCONT, &onContinued, &previousContinue);
+    continued = 0;
     installed = true;
     armed = 1;
+}
+
+bool continuedAfterStop() {
+    const bool was = continued != 0;
+    continued = 0;
+    return was;
 }
 
 void forgetTerminalOnCrash() {
@@ -77,6 +98,7 @@ void forgetTerminalOnCrash() {
     for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
         sigaction(kCrashSignals[i], &previous[i], nullptr);
     }
+    sigaction(SIGCONT, &previousContinue, nullptr);
     restoreLength = 0;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Gives the terminal back when a crash signal ends the process while the terminal display has it:
-// the terminal's modes as they were, and the control sequences that end full-screen use.
+// Gives the terminal back when a crash signal (or Ctrl-\, or a hang-up) ends the process while
+// the terminal display has it: the terminal's modes as they were, and the control sequences that
+// end full-screen use. Also notes when the process continues after a stop (Ctrl-Z), so that the
+// display draws everything again.
 #include <string>
 
 namespace host {
@@ -14,5 +16,9 @@ void restoreTerminalOnCrash(const std::string& sequence);
 
 // The terminal is given back in order; a crash no longer touches it.
 void forgetTerminalOnCrash();
+
+// The process was stopped and has continued since the last call (or since the crash restore was
+// set up): the terminal's screen may hold anything.
+bool continuedAfterStop();
 
 }  // namespace host

@@ -91,8 +91,9 @@ protected:
             << "export LANG=C.UTF-8 TERM=tmux-256color " << environment << "\n"
             << "cd '" << directory_.string()
             << "'\n"
-            // Ctrl-C reaches the whole process group; the shell goes on once the receiver ends.
-            << "trap true INT\n"
+            // Ctrl-C and Ctrl-\ reach the whole process group; the shell goes on after the
+            // receiver.
+            << "trap true INT QUIT\n"
             << "stty -g > modes-before\n"
             << "echo before the run\n"
             << "sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' '" << SSTV_BINARY << "' " << arguments
@@ -252,6 +253,23 @@ TEST_F(Terminal, APictureFollowsTheTerminalsNewSize) {
     EXPECT_EQ(PictureLayout(screen, 24), expected) << screen;
 }
 
+TEST_F(Terminal, APictureComesBackAfterAStop) {
+    ReceivePicture();
+    const std::string pid = ReadFile(directory_ / "pid");
+    ASSERT_EQ(std::system(("kill -TSTP " + pid).c_str()), 0);
+    std::this_thread::sleep_for(200ms);
+    // Meanwhile something else clears the screen, as a shell in the foreground would draw on it.
+    const std::string tty = Tmux("display-message -p '#{pane_tty}'");
+    ASSERT_EQ(std::system(("printf '\\033[H\\033[2J' > " + tty).c_str()), 0);
+    ASSERT_EQ(PictureLayout(Screen(true), 30).rows, 0) << Screen(true);
+    ASSERT_EQ(std::system(("kill -CONT " + pid).c_str()), 0);
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline && !(PictureLayout(Screen(true), 30) == Layout{11, 29})) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(PictureLayout(Screen(true), 30), (Layout{11, 29})) << Screen();
+}
+
 TEST_F(Terminal, LogLinesWaitUntilTheTerminalIsGivenBack) {
     Configure(9, 2);
     Start("--display terminal --time real --input demo --keys {Enter}", "COLORTERM=truecolor",
@@ -307,6 +325,8 @@ TEST_P(WaysOut, GiveTheTerminalBackAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Terminal, WaysOut,
                          testing::Values(WayOut{"Ctrl-C", "C-c", "", 130},
                                          WayOut{"SIGTERM", "", "TERM", 143},
+                                         WayOut{"Ctrl-\\", "'C-\\'", "", -1},
+                                         WayOut{"a hang-up", "", "HUP", -1},
                                          WayOut{"a crash", "", "SEGV", -1}));
 
 TEST_F(Terminal, AStartUpErrorStaysInViewAfterTheTerminalIsGivenBack) {
