@@ -205,8 +205,15 @@ void BM_LiveCaptureTicks(benchmark::State& state) {
     host::KeyFeeder keys({});
     NoInput input;
     const std::unique_ptr<host::Display> display = host::openNoDisplay();
+    double cpu = 0;
+    double wall = 0;
     for (auto _ : state) {
-        host::RealtimeClock clock(keys, input, *display, false);
+        const double cpuBefore = CpuSeconds();
+        const Clock::time_point start = Clock::now();
+        // Argument 0: a wake for every tick, as for a serial port; 1: wakes in batches.
+        host::RealtimeClock clock(
+            keys, input, *display, false,
+            state.range(0) == 0 ? host::TimerWakes::EveryInterrupt : host::TimerWakes::InBatches);
         probeClock = &clock;
         pc::MachineSetup setup;
         setup.clock = &clock;
@@ -216,6 +223,8 @@ void BM_LiveCaptureTicks(benchmark::State& state) {
         clock.stop();
         pc::powerOff();
         probeClock = nullptr;
+        cpu = CpuSeconds() - cpuBefore;
+        wall = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(std::chrono::duration<double>(lastTick - firstTick).count());
     }
     if (lateness.size() < 2) {
@@ -231,7 +240,13 @@ void BM_LiveCaptureTicks(benchmark::State& state) {
     state.counters["late_median_us"] = Microseconds(sorted[sorted.size() / 2]);
     state.counters["late_p99_us"] = Microseconds(sorted[sorted.size() * 99 / 100]);
     state.counters["late_max_us"] = Microseconds(sorted.back());
+    state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / wall;
 }
-BENCHMARK(BM_LiveCaptureTicks)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LiveCaptureTicks)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
