@@ -1,0 +1,174 @@
+#include "radio/picture_lookahead.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mode/mode_table.h"
+#include "radio/demodulator.h"
+
+namespace radio {
+namespace {
+
+constexpr double kShortLineSeconds = 0.0625;
+constexpr double kLongLineSeconds = 0.125;
+// The start tone is the first line's sync: line k's sync begins this long after the tone's
+// beginning plus k line times (a 30 ms tone ends where a 5 ms sync would).
+constexpr double kLineOriginSeconds = 0.025;
+// The capture takes a start after 31 ticks of the start output.
+constexpr double kStartHoldSeconds = 31.0 * kCaptureTickCycles / 1193181.6;
+// A line sync is 5 ms; shorter pulses are noise, longer ones a start tone.
+constexpr double kMinPulseSeconds = 0.0015;
+constexpr double kMaxPulseSeconds = 0.02;
+// How far from its place on a grid a sync may lie and still count.
+constexpr double kToleranceSeconds = 0.006;
+// A picture is over once no sync has come for eight long lines.
+constexpr double kEndGapSeconds = 8 * kLongLineSeconds;
+// Lines that a picture's end may lose to noise or a late sync and still count as whole.
+constexpr int kLineSlack = 4;
+constexpr int kMinLines = 8;
+// The grid period may follow a sender's clock this far off.
+constexpr double kMaxClockError = 0.02;
+// The syncs of a long-line picture fall only on the even points of the short grid.
+constexpr int kOddShare = 4;
+
+uint64_t Outputs(double seconds, double rate) {
+    return static_cast<uint64_t>(std::llround(seconds * rate));
+}
+
+}  // namespace
+
+int ModeForLines(bool shortLines, int lines) {
+    if (lines < kMinLines) {
+        return -1;
+    }
+    const double period = shortLines ? kShortLineSeconds : kLongLineSeconds;
+    int best = -1;
+    int largest = -1;
+    for (int mode = 0; mode < kModeCount; ++mode) {
+        const ModeEntry& entry = kModeTable[static_cast<size_t>(mode)];
+        if (entry.lineTime != period) {
+            continue;
+        }
+        if (largest < 0 || entry.sentLines > kModeTable[static_cast<size_t>(largest)].sentLines) {
+            largest = mode;
+        }
+        // The shortest picture that holds the lines seen.
+        if (entry.sentLines + kLineSlack >= lines &&
+            (best < 0 || entry.sentLines < kModeTable[static_cast<size_t>(best)].sentLines)) {
+            best = mode;
+        }
+    }
+    return best >= 0 ? best : largest;
+}
+
+PictureLookahead::PictureLookahead(double outputsPerSecond)
+    : rate_(outputsPerSecond),
+      startHold_(std::max<uint64_t>(1, Outputs(kStartHoldSeconds, outputsPerSecond))),
+      minPulse_(Outputs(kMinPulseSeconds, outputsPerSecond)),
+      maxPulse_(Outputs(kMaxPulseSeconds, outputsPerSecond)),
+      endGap_(Outputs(kEndGapSeconds, outputsPerSecond)),
+      longest_(Outputs(kLongLineSeconds * (kModeTable.back().sentLines + 2 * kLineSlack),
+                       outputsPerSecond)),
+      tolerance_(kToleranceSeconds * outputsPerSecond) {}
+
+void PictureLookahead::feed(const uint8_t* packed, size_t count, const SignalMeasures& measures) {
+    for (size_t i = 0; i < count; ++i, ++next_) {
+        const DemodulatorOutputs out = UnpackOutputs(packed[i]);
+        if (out.sync != 0 && !syncOn_) {
+            syncOn_ = true;
+            syncRise_ = next_;
+        } else if (out.sync == 0 && syncOn_) {
+            syncOn_ = false;
+            const uint64_t length = next_ - syncRise_;
+            if (open_ && length >= minPulse_ && length <= maxPulse_) {
+                lineSync(syncRise_, measures);
+            }
+        }
+        startRun_ = out.start != 0 ? startRun_ + 1 : 0;
+        if (startRun_ == startHold_) {
+            startFound(syncOn_ ? syncRise_ : next_ + 1 - startHold_);
+            picture_.measures = measures;
+        }
+        if (open_ && (next_ - picture_.lastEvidence > endGap_ || next_ - picture_.begin > longest_)) {
+            close();
+        }
+    }
+}
+
+void PictureLookahead::lineSync(uint64_t rise, const SignalMeasures& measures) {
+    const double t = static_cast<double>(rise);
+    for (Grid& grid : picture_.grids) {
+        const int k =
+            grid.refK + static_cast<int>(std::lround((t - grid.refTime) / grid.period));
+        const double error = t - (grid.refTime + (k - grid.refK) * grid.period);
+        if (k < 1 || k <= grid.lastK || std::abs(error) > tolerance_) {
+            continue;
+        }
+        if (grid.hits == 0) {
+            grid.firstTime = t;
+            grid.firstK = k;
+        } else if (k - grid.firstK >= 8) {
+            // Follow the sender's clock, within what a sound card could be off.
+            grid.period = std::clamp((t - grid.firstTime) / (k - grid.firstK),
+                                     grid.nominal * (1 - kMaxClockError),
+                                     grid.nominal * (1 + kMaxClockError));
+        }
+        grid.refTime = t;
+        grid.refK = k;
+        grid.lastK = k;
+        ++grid.hits;
+        grid.oddHits += k % 2;
+        picture_.lastEvidence = rise;
+        picture_.measures = measures;
+    }
+}
+
+void PictureLookahead::startFound(uint64_t toneBegin) {
+    if (open_) {
+        close();
+    }
+    open_ = true;
+    picture_ = Open{};
+    picture_.begin = toneBegin;
+    picture_.lastEvidence = toneBegin;
+    const double periods[2] = {kShortLineSeconds, kLongLineSeconds};
+    for (int g = 0; g < 2; ++g) {
+        Grid& grid = picture_.grids[g];
+        grid.nominal = periods[g] * rate_;
+        grid.period = grid.nominal;
+        grid.refTime = static_cast<double>(toneBegin) + kLineOriginSeconds * rate_;
+    }
+}
+
+void PictureLookahead::close() {
+    open_ = false;
+    const Grid& shortGrid = picture_.grids[0];
+    const Grid& longGrid = picture_.grids[1];
+    const bool shortLines = shortGrid.oddHits >= std::max(2, shortGrid.hits / kOddShare);
+    FoundPicture found;
+    found.begin = picture_.begin;
+    found.lines = (shortLines ? shortGrid.lastK : longGrid.lastK) + 1;
+    found.mode = ModeForLines(shortLines, found.lines);
+    found.measures = picture_.measures;
+    pictures_.push_back(found);
+}
+
+void PictureLookahead::finish() {
+    if (open_) {
+        close();
+    }
+    finished_ = true;
+}
+
+uint64_t PictureLookahead::settledBefore() const {
+    if (finished_) {
+        return UINT64_MAX;
+    }
+    if (open_) {
+        return picture_.begin;
+    }
+    // A sync now on may turn out to be a start tone that began with it.
+    return syncOn_ ? syncRise_ : next_;
+}
+
+}  // namespace radio

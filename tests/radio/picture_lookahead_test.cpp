@@ -1,0 +1,141 @@
+#include "radio/picture_lookahead.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "radio/round_trip.h"
+
+namespace {
+
+using radio::testing::Channel;
+
+constexpr double kRate = 11025;
+constexpr size_t kBlock = 1024;
+
+// The demodulator's outputs for the recordings, one after another, fed in blocks.
+std::vector<radio::FoundPicture> FindPictures(const std::vector<std::vector<float>>& recordings,
+                                              double rate = kRate) {
+    std::vector<float> audio;
+    for (const std::vector<float>& r : recordings) {
+        audio.insert(audio.end(), r.begin(), r.end());
+    }
+    radio::Demodulator demodulator(rate);
+    std::vector<uint8_t> outputs(audio.size());
+    demodulator.process(audio.data(), audio.size(), outputs.data());
+    radio::PictureLookahead lookahead(rate);
+    for (size_t i = 0; i < outputs.size(); i += kBlock) {
+        lookahead.feed(outputs.data() + i, std::min(kBlock, outputs.size() - i));
+    }
+    lookahead.finish();
+    return lookahead.pictures();
+}
+
+std::vector<float> Recording(int mode, int lines, const Channel& channel = {}) {
+    return radio::testing::Receive(radio::testing::SmoothTransmission(mode, lines), kRate, channel);
+}
+
+int SentLines(int mode) {
+    return kModeTable[static_cast<size_t>(mode)].sentLines;
+}
+
+TEST(PictureLookahead, FindsEveryModeFromItsLinePeriodAndLinesSent) {
+    struct Case {
+        const char* name;
+        int mode;
+        Channel channel;
+    };
+    const Case cases[] = {
+        {"L clean", 0, {}},
+        {"M clean", 1, {}},
+        {"H clean", 2, {}},
+        {"C at 10 dB SNR", 3, {10, 0, 0, 7}},
+        {"K 100 Hz off tune", 4, {200, 100, 0, 1}},
+        {"X from a sender 0.5 % fast", 5, {200, 0, 0.005, 1}},
+        {"X from a sender 0.5 % slow", 5, {30, 0, -0.005, 2}},
+    };
+    for (const Case& c : cases) {
+        const auto found = FindPictures({Recording(c.mode, SentLines(c.mode), c.channel)});
+        ASSERT_EQ(found.size(), 1u) << c.name;
+        EXPECT_EQ(found[0].mode, c.mode) << c.name;
+        EXPECT_NEAR(found[0].lines, SentLines(c.mode), 4) << c.name;
+        // The start tone begins after the lead-in, plus the demodulator's delay of some 20 ms.
+        const double begin = static_cast<double>(found[0].begin) / kRate;
+        EXPECT_GT(begin, radio::testing::kLeadInSeconds - 0.002) << c.name;
+        EXPECT_LT(begin, radio::testing::kLeadInSeconds + 0.04) << c.name;
+    }
+}
+
+TEST(PictureLookahead, PicturesInARowWithNoiseBetweenEachGetTheirOwnMode) {
+    const auto found = FindPictures({Recording(0, 128), Recording(5, 768, {15, 0, 0, 3}),
+                                     Recording(3, 384), Recording(1, 128, {12, 0, 0, 4})});
+    ASSERT_EQ(found.size(), 4u);
+    const int modes[] = {0, 5, 3, 1};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(found[i].mode, modes[i]) << i;
+        if (i > 0) {
+            EXPECT_GT(found[i].begin, found[i - 1].begin);
+        }
+    }
+}
+
+TEST(PictureLookahead, APictureBrokenOffKeepsItsLinePeriodAndCountsWhatCame) {
+    struct Case {
+        int mode;
+        int lines;
+        int expectedMode;
+    };
+    // A long-line picture cut early cannot yet tell M from H, K or X: the shortest that holds it.
+    const Case cases[] = {{0, 60, 0}, {3, 200, 3}, {1, 64, 1}, {5, 300, 4}, {2, 200, 2}};
+    for (const Case& c : cases) {
+        const auto found = FindPictures({Recording(c.mode, c.lines)});
+        ASSERT_EQ(found.size(), 1u) << c.mode;
+        EXPECT_EQ(found[0].mode, c.expectedMode) << c.mode << " " << c.lines;
+        EXPECT_NEAR(found[0].lines, c.lines, 1) << c.mode;
+    }
+}
+
+TEST(PictureLookahead, NoiseAndSilenceHoldNoPicture) {
+    std::vector<float> noise(static_cast<size_t>(20 * kRate));
+    std::mt19937 rng(5);
+    std::normal_distribution<float> gauss(0.0f, 0.3f);
+    for (float& v : noise) {
+        v = gauss(rng);
+    }
+    EXPECT_TRUE(FindPictures({noise, std::vector<float>(static_cast<size_t>(kRate))}).empty());
+}
+
+TEST(PictureLookahead, NothingBeyondAnOpenPictureIsSettledUntilItIsDecided) {
+    const std::vector<float> audio = Recording(1, 128);
+    radio::Demodulator demodulator(kRate);
+    std::vector<uint8_t> outputs(audio.size());
+    demodulator.process(audio.data(), audio.size(), outputs.data());
+    radio::PictureLookahead lookahead(kRate);
+    const auto half = outputs.size() / 2;
+    lookahead.feed(outputs.data(), half);
+    EXPECT_TRUE(lookahead.pictures().empty());
+    EXPECT_LT(lookahead.settledBefore(), static_cast<uint64_t>(0.25 * kRate))
+        << "the open picture's start holds it back";
+    lookahead.feed(outputs.data() + half, outputs.size() - half);
+    lookahead.finish();
+    ASSERT_EQ(lookahead.pictures().size(), 1u);
+    EXPECT_EQ(lookahead.settledBefore(), UINT64_MAX);
+}
+
+TEST(PictureLookahead, ModeForLinesTakesTheShortestPictureThatHoldsThem) {
+    struct Case {
+        bool shortLines;
+        int lines;
+        int mode;
+    };
+    const Case cases[] = {{true, 128, 0},  {true, 125, 0},  {true, 140, 3},  {true, 384, 3},
+                          {true, 900, 3},  {false, 128, 1}, {false, 131, 1}, {false, 133, 2},
+                          {false, 256, 2}, {false, 300, 4}, {false, 384, 4}, {false, 500, 5},
+                          {false, 768, 5}, {false, 3, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(radio::ModeForLines(c.shortLines, c.lines), c.mode)
+            << c.shortLines << " " << c.lines;
+    }
+}
+
+}  // namespace
