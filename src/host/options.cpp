@@ -1,5 +1,6 @@
 #include "host/options.h"
 
+#include "mode/mode_table.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -27,6 +28,7 @@ constexpr Option<HostOptions> kHostOptions[] = {
     {"--dir", kTakesValue, [](HostOptions& o, const Value& v) { o.directory = v.directory(); }},
     {"--heap-kb", kTakesValue,
      [](HostOptions& o, const Value& v) { o.heapKb = v.whole(1, pc::kMaxHeapKb); }},
+    {"--mode", kTakesValue, [](HostOptions& o, const Value& v) { o.mode = ParseModeChoice(v); }},
     {"--rate", kTakesValue,
      [](HostOptions& o, const Value& v) { o.rate = static_cast<uint32_t>(v.sampleRate()); }},
     {"--quiet", kFlag, [](HostOptions& o, const Value&) { o.quiet = true; }},
@@ -34,6 +36,17 @@ constexpr Option<HostOptions> kHostOptions[] = {
 };
 
 }  // namespace
+
+ModeChoice ParseModeChoice(const OptionValue& value) {
+    if (value.text == "auto") {
+        return ModeChoice{ModeChoice::Kind::Auto, 0};
+    }
+    if (ModeForLetter(value.text) < 0) {
+        value.fail(std::string("expected ") + kModeLetterList + " or auto, not '" + value.text +
+                   "'");
+    }
+    return ModeChoice{ModeChoice::Kind::Given, value.mode()};
+}
 
 HostOptions ParseOptions(int argc, const char* const* argv, int first) {
     HostOptions options;
@@ -48,7 +61,8 @@ HostOptions ParseOptions(int argc, const char* const* argv, int first) {
 std::string UsageText() {
     return "usage: sstv [host options] [program parameters]\n"
            "       sstv encode IN.png OUT.wav --mode L|M|H|C|K|X [--rate HZ]\n"
-           "       sstv decode IN OUT.png [--mode L|M|H|C|K|X]\n"
+           "       sstv decode IN... [OUT.png] [--save DIR] [--mode K|auto] [--jobs N] "
+           "[--rate HZ]\n"
            "\n"
            "host options:\n"
            "  --input SOURCE      demo[:MODE], lines:FILE, wav:FILE, pcm:FILE, pcm:-, "
@@ -64,6 +78,9 @@ std::string UsageText() {
            "  --save DIR          keep every received picture as a PNG in DIR\n"
            "  --dir DIR           the program's current directory (SSTV.CNF, IBM8514.BGI)\n"
            "  --heap-kb N         size of the DOS heap (default 400)\n"
+           "  --mode K|auto       L, M, H, C, K or X: typed after the banner; auto: each "
+           "picture's\n"
+           "                      mode found ahead (default for wav: and pcm:FILE)\n"
            "  --rate HZ           sample rate of raw PCM input (default 11025)\n"
            "  --quiet             no status line and no log lines while receiving\n"
            "  --list-audio        the capture devices that audio:DEVICE can name, and no run\n"

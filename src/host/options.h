@@ -11,6 +11,14 @@ namespace host {
 enum class TimeMode { Real, Virtual };
 enum class DisplayMode { Auto, Window, Terminal, None };
 
+// --mode: one mode for every picture, each picture's mode found by the input's look-ahead, or,
+// left out, auto for the inputs that look ahead (wav:, pcm:FILE) and nothing for the others.
+struct ModeChoice {
+    enum class Kind { Default, Given, Auto };
+    Kind kind = Kind::Default;
+    int mode = 0;  // Given: 0 to 5
+};
+
 struct HostOptions {
     std::string input = "demo";
     TimeMode time = TimeMode::Real;
@@ -23,6 +31,7 @@ struct HostOptions {
     uint32_t rate = 11025;   // sample rate of raw PCM input
     bool quiet = false;      // no status line and no log lines
     bool listAudio = false;  // list the capture devices instead of running
+    ModeChoice mode;
     bool help = false;
     bool version = false;
     std::vector<std::string> programParameters;
@@ -30,6 +39,9 @@ struct HostOptions {
 
 // Parses argv[first..argc); throws OptionsError with a one-line message.
 HostOptions ParseOptions(int argc, const char* const* argv, int first = 1);
+
+// L, M, H, C, K, X (either case) or auto; throws OptionsError naming the option.
+ModeChoice ParseModeChoice(const OptionValue& value);
 
 std::string UsageText();
 

@@ -11,12 +11,6 @@
 #include "ui/receiver_view.h"
 
 namespace host {
-namespace {
-
-constexpr int kColourNumbers = 16;
-
-}  // namespace
-
 pc::ScreenImage ScaledToFourByThree(const pc::ScreenImage& picture, int screenWidth,
                                     int screenHeight) {
     // The whole screen fills a 4:3 display: a pixel is this many times as high as it is wide.
@@ -37,87 +31,23 @@ pc::ScreenImage ScaledToFourByThree(const pc::ScreenImage& picture, int screenWi
 }
 
 PictureSaver::PictureSaver(std::filesystem::path directory, PictureNaming naming)
-    : directory_(std::move(directory)), naming_(std::move(naming)) {}
+    : directory_(std::move(directory)),
+      naming_(std::move(naming)),
+      collector_([this](const ReceivedPicture& picture) { save(picture); }) {}
 
-void PictureSaver::noteStart() {
-    startNoted_ = true;
-    startedAt_ = std::time(nullptr);
-    startedInInput_ = naming_.secondsIntoInput ? naming_.secondsIntoInput() : 0;
-}
-
-void PictureSaver::keepRows(int first, int end) {
-    const pc::VideoAdapter& video = pc::video();
-    for (int y = first; y < end && y < picture_.height; ++y) {
-        for (int x = 0; x < picture_.width; ++x) {
-            picture_.pixels[static_cast<std::size_t>(y * picture_.width + x)] =
-                video.pixel(x + 1, y);
-        }
-    }
-    drawn_ = drawn_ || end > first;
-    // The last row is drawn only once the capture has moved past its lines, which the end of a
-    // recording never makes it do: a picture drawn but for its last row is complete.
-    complete_ = complete_ || (end > first && end >= picture_.height - 1);
-}
-
-void PictureSaver::observe() {
-    const pc::VideoAdapter& video = pc::video();
-    if (!video.mode().graphics) {
-        return;
-    }
-    screenWidth_ = video.mode().width;
-    screenHeight_ = video.mode().height;
-    const ReceiverView view = CurrentReceiverView();
-    const PictureStep step = tracker_.look(view);
-    if ((step.started || step.setUpAgain) && drawn_) {
-        save();
-    }
-    if (step.started || step.setUpAgain) {
-        startNoted_ = false;
-        complete_ = false;
-    }
-    if (step.started) {
-        noteStart();
-    }
-    if (picture_.width != view.columns || picture_.height != view.rows) {
-        picture_ = pc::ScreenImage{view.columns, view.rows, {}, {}};
-        picture_.pixels.assign(static_cast<std::size_t>(view.columns) * view.rows, 0);
-        drawn_ = false;
-        complete_ = false;
-    }
-    if (step.endNewRow > step.firstNewRow) {
-        if (!startNoted_) {
-            noteStart();
-        }
-        keepRows(step.firstNewRow, step.endNewRow);
-        mode_ = view.sstvMode;
-    }
-    if (drawn_ && video.changes() != lastChanges_) {
-        lastChanges_ = video.changes();
-        // Key P recolours the picture on the screen; keep the light it shows now.
-        picture_.palette.resize(static_cast<std::size_t>(video.mode().colours));
-        for (int n = 0; n < video.mode().colours && n < kColourNumbers; ++n) {
-            picture_.palette[static_cast<std::size_t>(n)] = video.colourRgb(n);
-        }
-    }
-}
-
-void PictureSaver::finish() {
-    if (drawn_) {
-        save();
-    }
-}
-
-void PictureSaver::save() {
-    drawn_ = false;
-    const char modeKey = kModeKeys[static_cast<std::size_t>(mode_)];
+void PictureSaver::save(const ReceivedPicture& picture) {
+    const char modeKey = kModeKeys[static_cast<std::size_t>(picture.mode)];
     const std::string name =
         naming_.inputStem.empty()
-            ? WallClockPictureName(startedAt_, modeKey)
-            : InputTimePictureName(naming_.inputStem, startedInInput_, modeKey);
-    const std::filesystem::path file = FreePictureFile(directory_, name, !complete_);
-    complete_ = false;
+            ? WallClockPictureName(picture.startedAt, modeKey)
+            : InputTimePictureName(naming_.inputStem,
+                                   naming_.secondsIntoInput(picture.startedAtMachineTime),
+                                   modeKey);
+    const std::filesystem::path file = FreePictureFile(directory_, name, !picture.complete);
     std::string reason;
-    if (writePalettedPng(file, ScaledToFourByThree(picture_, screenWidth_, screenHeight_),
+    if (writePalettedPng(file,
+                         ScaledToFourByThree(picture.area, picture.screenWidth,
+                                             picture.screenHeight),
                          &reason)) {
         saved_.push_back(file);
     } else if (failed_++ == 0) {

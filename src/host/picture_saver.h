@@ -2,13 +2,12 @@
 // --save DIR: every received picture as a PNG, as the screen showed it, scaled to 4:3 and named
 // by its start and mode (picture_names.h). A picture is saved when the next one starts, when the
 // mode changes, and at the end of the run; one saved before its last line carries "_partial".
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "host/picture_tracker.h"
+#include "host/picture_collector.h"
 #include "platform/video_adapter.h"
 
 namespace host {
@@ -17,8 +16,8 @@ struct PictureNaming {
     // Empty: pictures are named by the wall clock at their start. Otherwise by their start within
     // the input, with this stem.
     std::string inputStem;
-    // How far the input has got, for names by the start within the input.
-    std::function<double()> secondsIntoInput;
+    // Seconds into the input at a machine time, for names by the start within the input.
+    std::function<double(pc::MachineTime)> secondsIntoInput;
 };
 
 class PictureSaver {
@@ -27,32 +26,20 @@ public:
 
     // At every wait of the program: keeps the rows drawn since the last call and saves the
     // picture when a new one has started or the mode was set up again.
-    void observe();
+    void observe() { collector_.observe(); }
     // The end of the run.
-    void finish();
+    void finish() { collector_.finish(); }
 
     const std::vector<std::filesystem::path>& saved() const { return saved_; }
     // Pictures that could not be written (each said once on standard error, the first with why).
     int failed() const { return failed_; }
 
 private:
-    void keepRows(int first, int end);
-    void noteStart();
-    void save();
+    void save(const ReceivedPicture& picture);
 
     std::filesystem::path directory_;
     PictureNaming naming_;
-    PictureTracker tracker_;
-    pc::ScreenImage picture_;  // the picture area as drawn so far
-    bool drawn_ = false;
-    bool complete_ = false;  // drawn to its last row
-    bool startNoted_ = false;
-    std::time_t startedAt_ = 0;
-    double startedInInput_ = 0;
-    int mode_ = 0;
-    int screenWidth_ = 0;  // of the graphics screen the picture is on
-    int screenHeight_ = 0;
-    uint64_t lastChanges_ = 0;
+    PictureCollector collector_;
     std::vector<std::filesystem::path> saved_;
     int failed_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,8 @@
 #include "host/held_output.h"
 #include "host/key_script.h"
 #include "host/key_wait_message.h"
+#include "host/mode_typist.h"
+#include "host/picture_collector.h"
 #include "host/picture_names.h"
 #include "host/picture_saver.h"
 #include "host/private_configuration.h"
@@ -47,18 +50,15 @@ radio::OpenedInput openInput(const HostOptions& options) {
     return radio::OpenSource(options.input, source);
 }
 
-// At every wait of the program, before the display's own service: keeps the received pictures
-// and tells how the receiving goes.
-class WatchedDisplay : public Display {
+// At every wait of the program, the host's own services (mode keys, received pictures, how the
+// receiving goes) before the display's.
+class ObservedDisplay : public Display {
 public:
-    WatchedDisplay(Display& display, PictureSaver* saver, ReceivingStatus* status)
-        : display_(display), saver_(saver), status_(status) {}
+    explicit ObservedDisplay(Display& display) : display_(display) {}
+    void add(std::function<void()> observer) { observers_.push_back(std::move(observer)); }
     void service() override {
-        if (saver_ != nullptr) {
-            saver_->observe();
-        }
-        if (status_ != nullptr) {
-            status_->observe(display_);
+        for (const std::function<void()>& observe : observers_) {
+            observe();
         }
         display_.service();
     }
@@ -68,9 +68,24 @@ public:
 
 private:
     Display& display_;
-    PictureSaver* saver_;
-    ReceivingStatus* status_;
+    std::vector<std::function<void()>> observers_;
 };
+
+// What --mode asks for, where the input allows it: line scripts and live inputs get only the
+// keys they are given unless a mode is named.
+std::optional<ModeTypist> modeTypist(const ModeChoice& choice, radio::SignalSource* source,
+                                     const std::optional<radio::DemodulatorLines>& lines) {
+    if (source == nullptr || !lines) {
+        return std::nullopt;
+    }
+    if (choice.kind == ModeChoice::Kind::Given) {
+        return std::optional<ModeTypist>(std::in_place, *source, *lines, choice.mode);
+    }
+    if (source->looksAhead()) {
+        return std::optional<ModeTypist>(std::in_place, *source, *lines, std::nullopt);
+    }
+    return std::nullopt;
+}
 
 // As asked; by default a window in real time when a desktop is there, else the terminal the run
 // was started from, else nowhere.
@@ -136,7 +151,7 @@ private:
 
 }  // namespace
 
-int RunMachine(const HostOptions& options, Program program) {
+int RunMachine(const HostOptions& options, Program program, RunObserver* observer) {
     // Before any library starts a thread, so that each thread it starts has it blocked.
     blockTimerSignalInThisThread();
     // Before the terminal display starts, whose library would otherwise take these signals.
@@ -166,19 +181,29 @@ int RunMachine(const HostOptions& options, Program program) {
         const bool tuned = !options.input.starts_with("demo");
         shownOn->showSpectrum(*monitor, tuned);
     }
+    ObservedDisplay observed(*shownOn);
+    std::optional<ModeTypist> typist = modeTypist(options.mode, input.source.get(), demodulator);
+    if (typist) {
+        observed.add([&typist] { typist->service(); });
+    }
+    std::optional<PictureCollector> collector;
+    if (observer != nullptr && observer->picture) {
+        collector.emplace(observer->picture);
+        observed.add([&collector] { collector->observe(); });
+    }
     std::optional<PictureSaver> saver;
     if (!options.saveDirectory.empty()) {
         PictureNaming naming;
         if (options.time == TimeMode::Virtual && demodulator) {
             // Named by their start within the input, so that names sort in order.
             naming.inputStem = InputStem(options.input);
-            naming.secondsIntoInput = [&demodulator] {
-                const pc::MachineTime now = pc::machineTime();
+            naming.secondsIntoInput = [&demodulator](pc::MachineTime now) {
                 const pc::MachineTime origin = demodulator->origin();
                 return pc::secondsFromMachineTime(now > origin ? now - origin : 0);
             };
         }
         saver.emplace(options.saveDirectory, std::move(naming));
+        observed.add([&saver] { saver->observe(); });
     }
     // Log lines would land on the terminal display's screen; they follow once it is closed.
     HeldOutput log(stderr, shownOn->inTerminal() && isatty(STDERR_FILENO) != 0);
@@ -189,13 +214,10 @@ int RunMachine(const HostOptions& options, Program program) {
         feedback.emplace(input.source ? input.source->monitor() : nullptr,
                          saver ? &*saver : nullptr, log.stream(), statusLine);
     }
-    std::optional<WatchedDisplay> watchedDisplay;
-    Display* display = shownOn.get();
-    if (saver || feedback) {
-        watchedDisplay.emplace(*shownOn, saver ? &*saver : nullptr,
-                               feedback ? &*feedback : nullptr);
-        display = &*watchedDisplay;
+    if (feedback) {
+        observed.add([&feedback, &shownOn] { feedback->observe(*shownOn); });
     }
+    Display* display = &observed;
 
     KeyFeeder keys(std::move(keyGroups));
     const bool endWhenScriptDone = !display->interactive();
@@ -252,6 +274,15 @@ int RunMachine(const HostOptions& options, Program program) {
     }
     if (saver && !switchedOff) {
         saver->finish();
+    }
+    if (collector && !switchedOff) {
+        collector->finish();
+    }
+    if (observer != nullptr) {
+        observer->origin = demodulator ? demodulator->origin() : 0;
+        if (typist) {
+            observer->found = typist->found();
+        }
     }
     if (feedback) {
         feedback->finish();

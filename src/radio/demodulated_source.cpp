@@ -12,9 +12,12 @@ constexpr size_t kBlock = 1024;
 // The timer input clock as a fraction: 1,193,181.6 Hz = 5,965,908 / 5.
 constexpr uint64_t kClockNumerator = 5965908;
 constexpr uint64_t kClockDenominator = 5;
-constexpr double kReadAheadSeconds = 4;
+// The look-ahead decides a picture once it is over: the longest lasts 96 s.
+constexpr double kReadAheadSeconds = 104;
 constexpr double kLiveBufferSeconds = 2;
 constexpr double kOnDemandSeconds = 1;
+// Real time reads the ring in the timer signal's handler, which must not wake a thread: the
+// reader looks for room again after a nap instead.
 constexpr std::chrono::milliseconds kReaderNap{2};
 // A file in real time is read seconds ahead; a longer nap spares the wake-ups and costs nothing.
 constexpr std::chrono::milliseconds kReadAheadNap{50};
@@ -45,9 +48,8 @@ SignalFigures UnpackFigures(uint64_t packed) {
     return {UnpackField(packed, 0), UnpackField(packed, 1), UnpackField(packed, 2),
             (packed & kLockedBit) != 0};
 }
-// Waiting for the reader: first yielding, which keeps a fast file's pace; a slow pipe then naps.
-constexpr int kYieldsBeforeNaps = 1000;
-constexpr std::chrono::microseconds kWaitNap{500};
+// A receiver waiting for a slow pipe looks for a stop signal this often.
+constexpr std::chrono::milliseconds kWaitNap{20};
 
 uint64_t PowerOfTwoAbove(double samples) {
     uint64_t size = 1;
@@ -102,6 +104,9 @@ DemodulatedSource::DemodulatedSource(std::unique_ptr<AudioInput> input,
     if (const std::optional<uint64_t> length = input_->length()) {
         knownLength_ = *length + demodulator_.delaySamples();
     }
+    if (options_.pacing == Pacing::ReadAhead || options_.pacing == Pacing::Pipelined) {
+        lookahead_.emplace(static_cast<double>(rate_));
+    }
     if (options_.pacing != Pacing::OnDemand) {
         reader_ = std::thread(&DemodulatedSource::runReader, this);
     }
@@ -109,6 +114,7 @@ DemodulatedSource::DemodulatedSource(std::unique_ptr<AudioInput> input,
 
 DemodulatedSource::~DemodulatedSource() {
     stop_.store(true);
+    roomWait_.notify();
     input_->interrupt();
     if (reader_.joinable()) {
         reader_.join();
@@ -129,7 +135,9 @@ bool DemodulatedSource::produce() {
     if (count == 0) {
         // The input has ended: zeros push its last samples through the demodulator.
         if (flushLeft_ == 0) {
+            publishPictures(true);
             ended_.store(true, std::memory_order_release);
+            notifyReceiver();
             return false;
         }
         count = std::min(flushLeft_, kBlock);
@@ -151,7 +159,58 @@ bool DemodulatedSource::produce() {
         figureSlots_[slot & slotMask].store(figures, std::memory_order_relaxed);
     }
     written_.store(w + count, std::memory_order_release);
+    if (lookahead_) {
+        lookahead_->feed(block_.data(), count,
+                         {true, demodulator_.snrDb(), demodulator_.tuningOffsetHz()});
+        publishPictures(false);
+    }
+    notifyReceiver();
     return true;
+}
+
+void DemodulatedSource::notifyReceiver() {
+    // Only a pipelined receiver waits; the others may read in the timer signal's handler.
+    if (options_.pacing == Pacing::Pipelined) {
+        dataWait_.notify();
+    }
+}
+
+void DemodulatedSource::publishPictures(bool ended) {
+    if (!lookahead_) {
+        return;
+    }
+    if (ended) {
+        lookahead_->finish();
+    }
+    const std::vector<FoundPicture>& found = lookahead_->pictures();
+    if (found.size() > pictures_.size()) {
+        const std::lock_guard<std::mutex> lock(picturesMutex_);
+        const uint64_t delay = demodulator_.delaySamples();
+        for (std::size_t i = pictures_.size(); i < found.size(); ++i) {
+            // The outputs come the demodulator's delay after the input.
+            const FoundPicture& f = found[i];
+            pictures_.push_back({timeOfSample(f.begin),
+                                 timeOfSample(f.begin > delay ? f.begin - delay : 0), f.mode,
+                                 f.lines, f.measures});
+        }
+    }
+    settled_.store(lookahead_->settledBefore(), std::memory_order_release);
+}
+
+std::optional<PictureAhead> DemodulatedSource::pictureAhead(std::size_t index,
+                                                            pc::MachineTime before) {
+    if (!lookahead_) {
+        return std::nullopt;
+    }
+    const uint64_t n = sampleAt(before);
+    if (options_.pacing == Pacing::Pipelined) {
+        waitForReader([&] { return settled_.load(std::memory_order_acquire) >= n; });
+    }
+    const std::lock_guard<std::mutex> lock(picturesMutex_);
+    if (index < pictures_.size() && pictures_[index].begin < before) {
+        return pictures_[index];
+    }
+    return std::nullopt;
 }
 
 void DemodulatedSource::runReader() {
@@ -162,8 +221,15 @@ void DemodulatedSource::runReader() {
             written_.load(std::memory_order_relaxed) >
                 wanted_.load(std::memory_order_relaxed) + room - kBlock) {
             // Far enough ahead: what comes next would overwrite what outputsAt may still read.
-            std::this_thread::sleep_for(options_.pacing == Pacing::ReadAhead ? kReadAheadNap
-                                                                             : kReaderNap);
+            if (options_.pacing == Pacing::Pipelined) {
+                roomWait_.waitUntil([&] {
+                    return stop_.load() || written_.load(std::memory_order_relaxed) <=
+                                               wanted_.load() + room - kBlock;
+                });
+            } else {
+                std::this_thread::sleep_for(options_.pacing == Pacing::ReadAhead ? kReadAheadNap
+                                                                                 : kReaderNap);
+            }
             continue;
         }
         if (!produce()) {
@@ -172,20 +238,15 @@ void DemodulatedSource::runReader() {
     }
 }
 
-void DemodulatedSource::waitForReader(uint64_t n) {
-    // Told first what is wanted, the reader never waits for room while this waits for it.
-    wanted_.store(n, std::memory_order_relaxed);
-    for (int waits = 0;
-         !ended_.load(std::memory_order_acquire) && written_.load(std::memory_order_acquire) <= n;
-         ++waits) {
-        if (waits < kYieldsBeforeNaps) {
-            std::this_thread::yield();
-            continue;
-        }
+template <typename Ready>
+void DemodulatedSource::waitForReader(Ready ready) {
+    // Blocked, not spinning: the reader wakes this when it has written a block. A slow pipe may
+    // keep it waiting, so the wait looks up now and then for what may end it.
+    const auto done = [&] { return ended_.load(std::memory_order_acquire) || ready(); };
+    while (!dataWait_.waitFor(done, kWaitNap)) {
         if (options_.whileWaiting) {
             options_.whileWaiting();
         }
-        std::this_thread::sleep_for(kWaitNap);
     }
 }
 
@@ -229,7 +290,10 @@ DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
             produce();
         }
     } else if (options_.pacing == Pacing::Pipelined) {
-        waitForReader(n);
+        // Told first what is wanted, the reader never waits for room while this waits for it.
+        wanted_.store(n);
+        roomWait_.notify();
+        waitForReader([&] { return written_.load(std::memory_order_acquire) > n; });
     }
     const uint64_t w = written_.load(std::memory_order_acquire);
     if (options_.pacing == Pacing::Live || options_.pacing == Pacing::Piped) {
@@ -239,7 +303,10 @@ DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
         }
         n = static_cast<uint64_t>(at);
     }
-    wanted_.store(n, std::memory_order_relaxed);
+    wanted_.store(n);
+    if (options_.pacing == Pacing::Pipelined) {
+        roomWait_.notify();
+    }
     if (n >= w || w - n > ring_.size() - kBlock) {
         return {};
     }

@@ -3,15 +3,18 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "radio/audio_input.h"
 #include "radio/demodulator.h"
+#include "radio/picture_lookahead.h"
 #include "radio/signal_meter.h"
 #include "radio/signal_monitor.h"
 #include "radio/signal_source.h"
+#include "radio/wait_point.h"
 
 namespace radio {
 
@@ -23,7 +26,8 @@ enum class Pacing {
     // in the timer signal's handler: a file in real time.
     ReadAhead,
     // As ReadAhead, but outputsAt waits for the thread where it has not got so far: a file in
-    // virtual time, demodulated on another core while the receiver runs.
+    // virtual time, demodulated on another core while the receiver runs. Both look ahead for
+    // the pictures in the signal, a whole picture before the receiver.
     Pipelined,
     // A thread takes the audio as it comes, dropping the oldest when outputsAt falls behind;
     // outputsAt reads it a jitter buffer behind the newest sample: a sound card, which cannot
@@ -62,6 +66,8 @@ public:
         return options_.pacing == Pacing::Live || options_.pacing == Pacing::Piped;
     }
     uint64_t overruns() const override;
+    bool looksAhead() const override { return lookahead_.has_value(); }
+    std::optional<PictureAhead> pictureAhead(std::size_t index, pc::MachineTime before) override;
 
 private:
     // Reads and demodulates one block into the ring; false once the input has ended.
@@ -70,7 +76,11 @@ private:
     uint64_t sampleAt(pc::MachineTime t) const;
     // Live and Piped: the sample that plays at sample time n of the source, or -1 for none.
     int64_t liveSample(uint64_t n, uint64_t written);
-    void waitForReader(uint64_t n);
+    // Waits for the reader until ready() holds or the input has ended.
+    template <typename Ready>
+    void waitForReader(Ready ready);
+    void publishPictures(bool ended);
+    void notifyReceiver();
     pc::MachineTime timeOfSample(uint64_t n) const;
 
     std::unique_ptr<AudioInput> input_;
@@ -93,6 +103,13 @@ private:
     std::atomic<bool> ended_{false};
     std::atomic<bool> stop_{false};
     std::optional<uint64_t> knownLength_;
+    WaitPoint dataWait_;  // the receiver waits for the reader
+    WaitPoint roomWait_;  // the reader waits for room in the ring
+
+    std::optional<PictureLookahead> lookahead_;  // the reader's
+    std::atomic<uint64_t> settled_{0};           // the look-ahead is sure before this sample
+    std::mutex picturesMutex_;
+    std::vector<PictureAhead> pictures_;
 
     // Live: the sample that plays at source time 0, set at the first read; may be negative.
     bool anchored_ = false;

@@ -6,14 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace radio {
+#include "radio/signal_source.h"
 
-// What the demodulator measured of a picture's signal; unknown for a line script.
-struct SignalMeasures {
-    bool known = false;
-    double snrDb = 0;
-    double offsetHz = 0;
-};
+namespace radio {
 
 struct FoundPicture {
     uint64_t begin = 0;  // the output at which the start tone begins

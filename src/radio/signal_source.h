@@ -1,5 +1,6 @@
 #pragma once
 // What the demodulator delivers: its three outputs as a function of source time.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -12,6 +13,22 @@ struct DemodulatorOutputs {
     uint8_t sync = 0;   // line sync: 1 while the sync tone is present
     uint8_t start = 0;  // picture start
     uint8_t level = 0;  // brightness 0 to 15
+};
+
+// What the demodulator measured of a picture's signal; unknown for a line script.
+struct SignalMeasures {
+    bool known = false;
+    double snrDb = 0;
+    double offsetHz = 0;
+};
+
+// A picture that a source's look-ahead found in its signal.
+struct PictureAhead {
+    pc::MachineTime begin = 0;       // source time at which its start tone begins
+    pc::MachineTime inputBegin = 0;  // the same within the input, before the demodulator's delay
+    int mode = -1;                   // 0 to 5; -1 when too few lines followed the start to tell
+    int lines = 0;                   // sent lines seen, the start tone's line counted
+    SignalMeasures measures;
 };
 
 // Source time is machine time since the source started (the first read of the modem-status
@@ -30,6 +47,16 @@ public:
     virtual const SignalMonitor* monitor() const { return nullptr; }
     // How often a live input delivered faster than it was read, so that audio was lost.
     virtual uint64_t overruns() const { return 0; }
+    // Whether pictureAhead finds pictures.
+    virtual bool looksAhead() const { return false; }
+    // The index-th picture found, counting from 0, if its start tone begins before source time
+    // `before`; a source that reads ahead of the receiver waits until it is sure of every
+    // picture that begins before then.
+    virtual std::optional<PictureAhead> pictureAhead(std::size_t index, pc::MachineTime before) {
+        (void)index;
+        (void)before;
+        return std::nullopt;
+    }
 };
 
 // One capture tick: the timer divisor of every SSTV mode.

@@ -1,0 +1,62 @@
+#include "host/mode_typist.h"
+
+#include "host/key_script.h"
+#include "mode/mode_table.h"
+#include "ui/receiver_view.h"
+
+namespace host {
+namespace {
+
+// The look-ahead is asked this often, for the pictures that begin this soon.
+const pc::MachineTime kAskEvery = pc::machineTimeFromSeconds(0.1);
+const pc::MachineTime kAskAhead = pc::machineTimeFromSeconds(0.5);
+// The key comes a little into the start tone: after the last line before it is in, before the
+// start output rises 10 ms into the tone.
+const pc::MachineTime kIntoTone = pc::machineTimeFromSeconds(0.006);
+
+void TypeModeKey(int mode) {
+    TypeKey({ScriptedKey::Kind::Plain,
+             static_cast<uint8_t>(kModeKeys[static_cast<std::size_t>(mode)])});
+}
+
+}  // namespace
+
+void ModeTypist::service() {
+    // The receiver reads the demodulator first once its start-up is through the banner.
+    if (!lines_.started()) {
+        return;
+    }
+    if (given_) {
+        if (!givenTyped_) {
+            givenTyped_ = true;
+            TypeModeKey(*given_);
+        }
+        return;
+    }
+    const pc::MachineTime now = pc::machineTime() - lines_.origin();
+    while (true) {
+        if (!next_) {
+            if (asked_ && now - askedAt_ < kAskEvery) {
+                return;
+            }
+            asked_ = true;
+            askedAt_ = now;
+            next_ = source_.pictureAhead(found_.size(), now + kAskAhead);
+            if (!next_) {
+                return;
+            }
+            found_.push_back(*next_);
+        }
+        if (now < next_->begin + kIntoTone) {
+            return;
+        }
+        const int mode = next_->mode;
+        if (mode >= 0 && mode != CurrentReceiverView().sstvMode) {
+            TypeModeKey(mode);
+        }
+        next_.reset();
+        asked_ = false;
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,39 @@
+#pragma once
+// --mode K: the mode's key once the receiver has started, before the input begins. --mode auto:
+// just after each picture's start tone begins, the key of the mode that the input's look-ahead
+// found, when the receiver is in another, so that the receiver draws every picture in its own
+// mode.
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "radio/demodulator_lines.h"
+#include "radio/signal_source.h"
+
+namespace host {
+
+class ModeTypist {
+public:
+    // given: the mode for every picture; nullopt for auto.
+    ModeTypist(radio::SignalSource& source, const radio::DemodulatorLines& lines,
+               std::optional<int> given)
+        : source_(source), lines_(lines), given_(given) {}
+
+    // At every wait of the program.
+    void service();
+
+    // Every picture that the look-ahead has found so far.
+    const std::vector<radio::PictureAhead>& found() const { return found_; }
+
+private:
+    radio::SignalSource& source_;
+    const radio::DemodulatorLines& lines_;
+    std::optional<int> given_;
+    bool givenTyped_ = false;
+    std::optional<radio::PictureAhead> next_;
+    pc::MachineTime askedAt_ = 0;
+    bool asked_ = false;
+    std::vector<radio::PictureAhead> found_;
+};
+
+}  // namespace host
