@@ -42,8 +42,7 @@ ModeChoice ParseModeChoice(const OptionValue& value) {
         return ModeChoice{ModeChoice::Kind::Auto, 0};
     }
     if (ModeForLetter(value.text) < 0) {
-        value.fail(std::string("expected ") + kModeLetterList + " or auto, not '" + value.text +
-                   "'");
+        value.fail("expected L, M, H, C, K, X or auto, not '" + value.text + "'");
     }
     return ModeChoice{ModeChoice::Kind::Given, value.mode()};
 }

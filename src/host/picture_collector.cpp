@@ -89,6 +89,8 @@ void PictureCollector::handOn() {
     drawn_ = false;
     sink_(picture_);
     picture_.complete = false;
+    // Rows the next picture does not reach are background in its file, not the last picture.
+    std::fill(picture_.area.pixels.begin(), picture_.area.pixels.end(), uint8_t{0});
 }
 
 }  // namespace host

@@ -3,19 +3,27 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "config/config_record.h"
 #include "config/graph_mode_table.h"
+#include "files/whole_file.h"
 #include "platform/graphics.h"
 
 namespace host {
 
 PrivateConfiguration::PrivateConfiguration() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sstv-XXXXXX").string();
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    std::string pattern =
+        ((error ? std::filesystem::path("/tmp") : temporary) / "sstv-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary directory for the configuration");
+        throw std::runtime_error("cannot make a temporary directory for the configuration in " +
+                                 std::filesystem::path(pattern).parent_path().string() + ": " +
+                                 std::strerror(errno));
     }
     directory_ = pattern;
     const auto vga = std::find_if(kGraphModeTable.begin(), kGraphModeTable.end(),
@@ -24,8 +32,15 @@ PrivateConfiguration::PrivateConfiguration() {
     record.graphDriver = vga->driver;
     record.graphMode = vga->mode;
     const ConfigRecordBytes bytes = EncodeConfigRecord(record);
-    std::ofstream(directory_ / kConfigFileName, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const files::WriteFailure failure =
+        files::WriteFileWhole(directory_ / kConfigFileName, [&](std::FILE* out) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        });
+    if (failure) {
+        std::filesystem::remove_all(directory_, error);
+        throw std::runtime_error("cannot write the private configuration in " +
+                                 directory_.parent_path().string() + ": " + *failure);
+    }
 }
 
 PrivateConfiguration::~PrivateConfiguration() {

@@ -7,7 +7,7 @@ namespace host {
 
 class PrivateConfiguration {
 public:
-    // Throws std::runtime_error when no temporary directory can be made.
+    // Throws std::runtime_error with the reason when the directory or the file cannot be made.
     PrivateConfiguration();
     ~PrivateConfiguration();
     PrivateConfiguration(const PrivateConfiguration&) = delete;

@@ -16,9 +16,11 @@ constexpr double kLongLineSeconds = 0.125;
 constexpr double kLineOriginSeconds = 0.025;
 // The capture takes a start after 31 ticks of the start output.
 constexpr double kStartHoldSeconds = 31.0 * kCaptureTickCycles / 1193181.6;
-// A line sync is 5 ms; shorter pulses are noise, longer ones a start tone.
-constexpr double kMinPulseSeconds = 0.0015;
-constexpr double kMaxPulseSeconds = 0.02;
+// A line sync is 5 ms; shorter and longer pulses are noise or a start tone.
+constexpr double kMinPulseSeconds = 0.003;
+constexpr double kMaxPulseSeconds = 0.008;
+// A sync after this many lines without one belongs to no picture: noise after the end.
+constexpr int kMaxMissedLines = 8;
 // How far from its place on a grid a sync may lie and still count.
 constexpr double kToleranceSeconds = 0.006;
 // A picture is over once no sync has come for eight long lines.
@@ -89,7 +91,8 @@ void PictureLookahead::feed(const uint8_t* packed, size_t count, const SignalMea
             startFound(syncOn_ ? syncRise_ : next_ + 1 - startHold_);
             picture_.measures = measures;
         }
-        if (open_ && (next_ - picture_.lastEvidence > endGap_ || next_ - picture_.begin > longest_)) {
+        if (open_ &&
+            (next_ - picture_.lastEvidence > endGap_ || next_ - picture_.begin > longest_)) {
             close();
         }
     }
@@ -98,10 +101,10 @@ void PictureLookahead::feed(const uint8_t* packed, size_t count, const SignalMea
 void PictureLookahead::lineSync(uint64_t rise, const SignalMeasures& measures) {
     const double t = static_cast<double>(rise);
     for (Grid& grid : picture_.grids) {
-        const int k =
-            grid.refK + static_cast<int>(std::lround((t - grid.refTime) / grid.period));
+        const int k = grid.refK + static_cast<int>(std::lround((t - grid.refTime) / grid.period));
         const double error = t - (grid.refTime + (k - grid.refK) * grid.period);
-        if (k < 1 || k <= grid.lastK || std::abs(error) > tolerance_) {
+        if (k < 1 || k <= grid.lastK || k - grid.lastK > kMaxMissedLines ||
+            std::abs(error) > tolerance_) {
             continue;
         }
         if (grid.hits == 0) {

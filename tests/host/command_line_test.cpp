@@ -66,8 +66,8 @@ TEST_F(CommandLine, HelpAndVersionAnswerInEveryForm) {
         {{"encode", "-h"}, "usage: sstv encode IN.png OUT.wav"},
         {{"encode", "--help"}, "usage: sstv encode IN.png OUT.wav"},
         {{"encode", "-V"}, "sstv 2.2\n"},
-        {{"decode", "-h"}, "usage: sstv decode IN OUT.png"},
-        {{"decode", "in.wav", "--help"}, "usage: sstv decode IN OUT.png"},
+        {{"decode", "-h"}, "usage: sstv decode IN... [OUT.png]"},
+        {{"decode", "in.wav", "--help"}, "usage: sstv decode IN... [OUT.png]"},
         {{"decode", "--version"}, "sstv 2.2\n"},
     };
     for (const Case& c : cases) {
@@ -104,7 +104,7 @@ TEST_F(CommandLine, RefusalsAreOneLineNamingTheOptionWithCodeTwo) {
         {{"encode", "a.png", "b.wav", "--mode=Q"},
          "sstv encode: --mode: expected L, M, H, C, K or X, not 'Q'"},
         {{"decode", "--mode", "cc", "a.wav", "b.png"},
-         "sstv decode: --mode: expected L, M, H, C, K or X, not 'cc'"},
+         "sstv decode: --mode: expected L, M, H, C, K, X or auto, not 'cc'"},
         {{"--display=none", "--input", "demo:q"},
          "sstv: --input: expected demo or demo:K with K one of L, M, H, C, K or X, not 'demo:q'"},
         {{"--input=lines:"}, "sstv: --input: a name is missing after 'lines:' (lines:FILE)"},
@@ -115,7 +115,7 @@ TEST_F(CommandLine, RefusalsAreOneLineNamingTheOptionWithCodeTwo) {
         {{"encode", "a.png"}, "sstv encode: expected IN.png and OUT.wav (see sstv encode --help)"},
         {{"encode", "a.png", "b.wav"}, "sstv encode: --mode L|M|H|C|K|X is required"},
         {{"decode", "a.wav"},
-         "sstv decode: expected an input and an output file (see sstv decode --help)"},
+         "sstv decode: expected OUT.png or --save DIR (see sstv decode --help)"},
         // The mode letter is taken in either case and with "=": the refusal is the missing file.
         {{"encode", "missing.png", "b.wav", "--mode=c"}, "sstv encode: missing.png"},
     };

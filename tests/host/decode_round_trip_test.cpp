@@ -37,21 +37,7 @@ protected:
     // What the receiver shows for an ideal demodulator: the transmission's outputs at every
     // capture tick, as a line script.
     testing_support::PngImage DecodeIdeal(const radio::Transmission& tx) {
-        std::ofstream script(directory_ / "ideal.lines");
-        const double end = radio::testing::kLeadInSeconds +
-                           static_cast<double>(tx.duration()) / radio::kSendUnitsPerSecond + 0.1;
-        for (uint64_t tick = 0; pc::secondsFromMachineTime(tick * radio::kCaptureTickCycles) < end;
-             ++tick) {
-            const double sent = pc::secondsFromMachineTime(tick * radio::kCaptureTickCycles) -
-                                radio::testing::kLeadInSeconds;
-            const radio::DemodulatorOutputs out =
-                sent < 0
-                    ? radio::DemodulatorOutputs{}
-                    : tx.outputsAt(static_cast<radio::SendTime>(sent * radio::kSendUnitsPerSecond));
-            script << "1 " << int{out.sync} << ' ' << int{out.start} << ' ' << int{out.level}
-                   << '\n';
-        }
-        script.close();
+        std::ofstream(directory_ / "ideal.lines") << radio::testing::IdealLineScript(tx);
         return Decode("lines:" + (directory_ / "ideal.lines").string());
     }
 

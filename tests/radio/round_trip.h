@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "capture_mimic.h"
@@ -177,6 +178,23 @@ private:
     double delay_;
     double stretch_;
 };
+
+// What an ideal demodulator delivers for a reception as Receive makes it, one capture tick a
+// line of a line script, for as long as the reception lasts.
+inline std::string IdealLineScript(const Transmission& tx) {
+    std::string script;
+    const double end =
+        kLeadInSeconds + static_cast<double>(tx.duration()) / kSendUnitsPerSecond + kTailSeconds;
+    for (uint64_t tick = 0; pc::secondsFromMachineTime(tick * kCaptureTickCycles) < end; ++tick) {
+        const double sent = pc::secondsFromMachineTime(tick * kCaptureTickCycles) - kLeadInSeconds;
+        const DemodulatorOutputs out =
+            sent < 0 ? DemodulatorOutputs{}
+                     : tx.outputsAt(static_cast<SendTime>(sent * kSendUnitsPerSecond));
+        script += "1 " + std::to_string(out.sync) + ' ' + std::to_string(out.start) + ' ' +
+                  std::to_string(out.level) + '\n';
+    }
+    return script;
+}
 
 struct RoundTrip {
     CaptureResult received;
