@@ -77,10 +77,11 @@ protected:
     }
 
     std::vector<std::string> Args(bool quiet) const {
-        std::vector<std::string> args = {SSTV_BINARY,   "--time", "real",
-                                         "--display",   "none",   "--input",
-                                         "pcm:air.raw", "--keys", "{Enter} c @end q",
-                                         "--save",      "saved"};
+        // The recording is a colour picture cut short, too short for the look-ahead to tell
+        // its mode: it is named.
+        std::vector<std::string> args = {
+            SSTV_BINARY, "--time", "real",   "--display",      "none",   "--input", "pcm:air.raw",
+            "--mode",    "C",      "--keys", "{Enter} @end q", "--save", "saved"};
         if (quiet) {
             args.push_back("--quiet");
         }
