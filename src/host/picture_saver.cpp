@@ -41,14 +41,12 @@ void PictureSaver::save(const ReceivedPicture& picture) {
         naming_.inputStem.empty()
             ? WallClockPictureName(picture.startedAt, modeKey)
             : InputTimePictureName(naming_.inputStem,
-                                   naming_.secondsIntoInput(picture.startedAtMachineTime),
-                                   modeKey);
+                                   naming_.secondsIntoInput(picture.startedAtMachineTime), modeKey);
     const std::filesystem::path file = FreePictureFile(directory_, name, !picture.complete);
     std::string reason;
-    if (writePalettedPng(file,
-                         ScaledToFourByThree(picture.area, picture.screenWidth,
-                                             picture.screenHeight),
-                         &reason)) {
+    if (writePalettedPng(
+            file, ScaledToFourByThree(picture.area, picture.screenWidth, picture.screenHeight),
+            &reason)) {
         saved_.push_back(file);
     } else if (failed_++ == 0) {
         std::fprintf(stderr, "sstv: cannot save the received picture to %s (%s)\n",
