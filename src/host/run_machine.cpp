@@ -302,7 +302,6 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
     }
     pc::powerOff();
     const bool inTerminal = display->inTerminal();
-    watchedDisplay.reset();
     shownOn.reset();
     log.release();
     sayLastWords(lastWords, inTerminal);
