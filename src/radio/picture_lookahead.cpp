@@ -21,6 +21,8 @@ constexpr double kMinPulseSeconds = 0.003;
 constexpr double kMaxPulseSeconds = 0.008;
 // A sync after this many lines without one belongs to no picture: noise after the end.
 constexpr int kMaxMissedLines = 8;
+// The last line counted has syncs on at least half of the lines of this run before it.
+constexpr int kRunLines = 8;
 // How far from its place on a grid a sync may lie and still count.
 constexpr double kToleranceSeconds = 0.006;
 // A picture is over once no sync has come for eight long lines.
@@ -61,6 +63,22 @@ int ModeForLines(bool shortLines, int lines) {
         }
     }
     return best >= 0 ? best : largest;
+}
+
+int PictureLookahead::Grid::lastLine() const {
+    for (int k = lastK; k >= 1; --k) {
+        if (!hitAt[static_cast<std::size_t>(k)]) {
+            continue;
+        }
+        int near = 0;
+        for (int j = std::max(1, k - kRunLines + 1); j <= k; ++j) {
+            near += hitAt[static_cast<std::size_t>(j)] ? 1 : 0;
+        }
+        if (near >= std::min(k, kRunLines) / 2) {
+            return k;
+        }
+    }
+    return 0;
 }
 
 PictureLookahead::PictureLookahead(double outputsPerSecond)
@@ -119,6 +137,10 @@ void PictureLookahead::lineSync(uint64_t rise, const SignalMeasures& measures) {
         grid.refTime = t;
         grid.refK = k;
         grid.lastK = k;
+        if (static_cast<std::size_t>(k) >= grid.hitAt.size()) {
+            grid.hitAt.resize(static_cast<std::size_t>(k) + 64, false);
+        }
+        grid.hitAt[static_cast<std::size_t>(k)] = true;
         ++grid.hits;
         grid.oddHits += k % 2;
         picture_.lastEvidence = rise;
@@ -150,7 +172,7 @@ void PictureLookahead::close() {
     const bool shortLines = shortGrid.oddHits >= std::max(2, shortGrid.hits / kOddShare);
     FoundPicture found;
     found.begin = picture_.begin;
-    found.lines = (shortLines ? shortGrid.lastK : longGrid.lastK) + 1;
+    found.lines = (shortLines ? shortGrid.lastLine() : longGrid.lastLine()) + 1;
     found.mode = ModeForLines(shortLines, found.lines);
     found.measures = picture_.measures;
     pictures_.push_back(found);

@@ -42,6 +42,10 @@ private:
         int lastK = 0;
         int hits = 0;
         int oddHits = 0;
+        std::vector<bool> hitAt;  // by line
+        // The last line of a run of syncs close together: stray pulses after a picture's end
+        // do not lengthen it.
+        int lastLine() const;
     };
     struct Open {
         uint64_t begin = 0;

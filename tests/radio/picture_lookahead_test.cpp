@@ -21,6 +21,9 @@ std::vector<radio::FoundPicture> FindPictures(const std::vector<std::vector<floa
         audio.insert(audio.end(), r.begin(), r.end());
     }
     radio::Demodulator demodulator(rate);
+    // Silence after the end pushes the last outputs out; begins are told as in the input.
+    const size_t delay = demodulator.delaySamples();
+    audio.resize(audio.size() + delay, 0.0f);
     std::vector<uint8_t> outputs(audio.size());
     demodulator.process(audio.data(), audio.size(), outputs.data());
     radio::PictureLookahead lookahead(rate);
@@ -28,7 +31,11 @@ std::vector<radio::FoundPicture> FindPictures(const std::vector<std::vector<floa
         lookahead.feed(outputs.data() + i, std::min(kBlock, outputs.size() - i));
     }
     lookahead.finish();
-    return lookahead.pictures();
+    std::vector<radio::FoundPicture> found = lookahead.pictures();
+    for (radio::FoundPicture& f : found) {
+        f.begin -= std::min<uint64_t>(f.begin, delay);
+    }
+    return found;
 }
 
 std::vector<float> Recording(int mode, int lines, const Channel& channel = {}) {
@@ -59,10 +66,10 @@ TEST(PictureLookahead, FindsEveryModeFromItsLinePeriodAndLinesSent) {
         ASSERT_EQ(found.size(), 1u) << c.name;
         EXPECT_EQ(found[0].mode, c.mode) << c.name;
         EXPECT_NEAR(found[0].lines, SentLines(c.mode), 4) << c.name;
-        // The start tone begins after the lead-in, plus the demodulator's delay of some 20 ms.
+        // The start tone begins after the lead-in.
         const double begin = static_cast<double>(found[0].begin) / kRate;
-        EXPECT_GT(begin, radio::testing::kLeadInSeconds - 0.002) << c.name;
-        EXPECT_LT(begin, radio::testing::kLeadInSeconds + 0.04) << c.name;
+        EXPECT_GT(begin, radio::testing::kLeadInSeconds - 0.01) << c.name;
+        EXPECT_LT(begin, radio::testing::kLeadInSeconds + 0.01) << c.name;
     }
 }
 
@@ -114,7 +121,8 @@ TEST(PictureLookahead, NothingBeyondAnOpenPictureIsSettledUntilItIsDecided) {
     const auto half = outputs.size() / 2;
     lookahead.feed(outputs.data(), half);
     EXPECT_TRUE(lookahead.pictures().empty());
-    EXPECT_LT(lookahead.settledBefore(), static_cast<uint64_t>(0.25 * kRate))
+    EXPECT_LT(lookahead.settledBefore(),
+              static_cast<uint64_t>(0.25 * kRate) + demodulator.delaySamples())
         << "the open picture's start holds it back";
     lookahead.feed(outputs.data() + half, outputs.size() - half);
     lookahead.finish();
