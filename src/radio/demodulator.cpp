@@ -67,10 +67,10 @@ int OddSamples(double seconds, double rate) {
 struct Demodulator::State {
     explicit State(double sampleRate);
     void analyse(Complex y);
-    float hz(const ProductWindow& w) const {
-        return static_cast<float>(kCentreHz + FastAtan2(static_cast<float>(w.sum.imag()),
-                                                        static_cast<float>(w.sum.real())) *
-                                                  hzPerRadian);
+    float hz(std::complex<double> sum) const {
+        return static_cast<float>(
+            kCentreHz + FastAtan2(static_cast<float>(sum.imag()), static_cast<float>(sum.real())) *
+                            hzPerRadian);
     }
     double corrected(const Ring<float>& ring, uint64_t i) const { return ring[i] - offsetHz; }
     double pixelHz(uint64_t i) const {
@@ -175,14 +175,14 @@ Demodulator::State::State(double sampleRate)
 void Demodulator::State::analyse(Complex in) {
     products.push(in);
     const uint64_t h = products.next() - 1;
-    const auto window = [&](int length) {
-        return products.window(h + 1 - static_cast<uint64_t>(length), h);
+    const auto sum = [&](int length) {
+        return products.sum(h + 1 - static_cast<uint64_t>(length), h);
     };
-    shortHz[h - static_cast<uint64_t>(shortLength / 2)] = hz(window(shortLength));
-    const ProductWindow longWindow = window(longLength);
-    longSums[h - static_cast<uint64_t>(longLength / 2)] = {
-        static_cast<float>(longWindow.sum.real()), static_cast<float>(longWindow.sum.imag())};
-    syncHz[h - static_cast<uint64_t>(syncLength / 2)] = hz(window(syncLength));
+    shortHz[h - static_cast<uint64_t>(shortLength / 2)] = hz(sum(shortLength));
+    const std::complex<double> longSum = sum(longLength);
+    longSums[h - static_cast<uint64_t>(longLength / 2)] = {static_cast<float>(longSum.real()),
+                                                           static_cast<float>(longSum.imag())};
+    syncHz[h - static_cast<uint64_t>(syncLength / 2)] = hz(sum(syncLength));
     if (const std::optional<StartTone> found = startFinder.step(products)) {
         startTones.push_back(*found);
     }

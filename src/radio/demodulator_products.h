@@ -62,6 +62,10 @@ public:
     // The number of the next sample to come; the newest is one less.
     uint64_t next() const { return next_; }
 
+    // The sum alone of that window, which is all a frequency needs.
+    std::complex<double> sum(uint64_t first, uint64_t last) const {
+        return sums_[last] - sums_[first - 1];
+    }
     // The window of samples first to last (both included, first > lag). Its power is the mean
     // of the window's and of the window a lag earlier, which bounds the products' sum, even
     // where a tone fades out.

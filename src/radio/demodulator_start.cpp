@@ -91,12 +91,14 @@ std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
     const auto length = static_cast<uint64_t>(toneLength_);
     const auto gap = static_cast<uint64_t>(gap_);
     const uint64_t first = last + 1 - length;
-    const ProductWindow tone = products.window(first, last);
     // Most of the time the window is video, well above the start tone's range: turned by the
     // sync tone's phase, the sum lies outside the range's sector. No arctangent needed.
-    const std::complex<double> fromSync = tone.sum * syncPhase_;
-    if (fromSync.real() <= 0 || std::abs(fromSync.imag()) > rangeSlope_ * fromSync.real() ||
-        !tone.cleanAtLeast(kCandidateCoherence)) {
+    const std::complex<double> fromSync = products.sum(first, last) * syncPhase_;
+    if (fromSync.real() <= 0 || std::abs(fromSync.imag()) > rangeSlope_ * fromSync.real()) {
+        return std::nullopt;
+    }
+    const ProductWindow tone = products.window(first, last);
+    if (!tone.cleanAtLeast(kCandidateCoherence)) {
         return std::nullopt;
     }
     const double coherence = tone.clean();
