@@ -47,7 +47,8 @@ std::unique_ptr<Display> openTerminal();
 
 // A desktop that a window can be opened on is there.
 bool displayReachable();
-// Standard input and output are a terminal that the screen can be shown in.
+// Standard input and output are a terminal that the screen can be shown in (TERM names one that
+// places the cursor, not a dumb one).
 bool terminalReachable();
 
 }  // namespace host

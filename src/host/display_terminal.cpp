@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ constexpr uint8_t kForegroundBits = 0x0F;
 constexpr uint8_t kBackgroundBits = 0x07;  // bit 7 would blink, which is not shown
 constexpr int kBytesPerPixel = 4;
 constexpr uint8_t kOpaque = 0xFF;
+// A terminal type that only prints lines.
+constexpr const char* kDumbTerminal = "dumb";
 
 std::string terminfoString(const char* name) {
     const char* value = tigetstr(name);
@@ -156,7 +159,7 @@ private:
 };
 
 TerminalDisplay::TerminalDisplay() {
-    if (!terminalReachable()) {
+    if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
         throw DisplayError("--display terminal: standard input and output are not a terminal");
     }
     const TimerSignalHeld held;
@@ -166,6 +169,11 @@ TerminalDisplay::TerminalDisplay() {
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
         throw DisplayError("--display terminal: the terminal type is unknown (TERM)");
+    }
+    if (terminfoString("cup").empty()) {
+        endwin();
+        delscreen(screen_);
+        throw DisplayError("--display terminal: this terminal cannot place the cursor (TERM)");
     }
     restoreTerminalOnCrash(terminfoString("sgr0") + terminfoString("cnorm") +
                            terminfoString("rmkx") + terminfoString("rmcup"));
@@ -427,7 +435,10 @@ std::unique_ptr<Display> openTerminal() {
 }
 
 bool terminalReachable() {
-    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+    const char* type = std::getenv("TERM");
+    const bool placesTheCursor =
+        type != nullptr && *type != '\0' && std::strcmp(type, kDumbTerminal) != 0;
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && placesTheCursor;
 }
 
 }  // namespace host

@@ -230,6 +230,13 @@ TEST_F(Terminal, TheDialogAnsweredKeyByKeyWritesTheConfigurationAndTheBannerFoll
     EXPECT_EQ(ReadFile(directory_ / "SSTV.CNF"), expected);
 }
 
+TEST_F(Terminal, ADumbTerminalIsNoDisplaySoAWaitForKeysEndsAtOnce) {
+    Start("--time real", "TERM=dumb");
+    EXPECT_EQ(ExitCode(), 3);
+    EXPECT_NE(ReadFile(directory_ / "err.txt").find("has no SSTV.CNF"), std::string::npos)
+        << ReadFile(directory_ / "err.txt");
+}
+
 TEST_F(Terminal, AReceivedPictureShowsInColourAndQGivesTheTerminalBack) {
     ReceivePicture();
     const std::string screen = Screen(true);
