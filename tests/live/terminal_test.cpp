@@ -1,7 +1,8 @@
-// The terminal display in a real terminal: tmux (a server of each test's own, so that tests can
-// run side by side) runs the receiver in a shell; the tests read the screen with capture-pane and
-// type with send-keys. The dialog, the banner, a received picture in colour, the start-up error
-// left in view, and every way out giving the terminal back as it was.
+// The terminal display in a real terminal: tmux (a server of each test's own on a socket in the
+// test's directory, so that tests can run side by side and leave nothing behind) runs the receiver
+// in a shell; the tests read the screen with capture-pane and type with send-keys. The dialog, the
+// banner, a received picture in colour, the start-up error left in view, and every way out giving
+// the terminal back as it was.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,11 +46,12 @@ protected:
         if (!TmuxInstalled()) {
             GTEST_SKIP() << "tmux is needed for the terminal tests (tools/setup.sh installs it)";
         }
-        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        socket_ = "sstv-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial_);
-        directory_ = fs::temp_directory_path() / (socket_ + "-" + name.substr(0, 40));
+        directory_ = fs::temp_directory_path() / ("sstv-terminal-" + std::to_string(getpid()) +
+                                                  "-" + std::to_string(++serial_));
         fs::remove_all(directory_);
         fs::create_directories(directory_);
+        // The server's socket lives in the test's directory and goes with it.
+        socket_ = (directory_ / "tmux.sock").string();
     }
     void TearDown() override {
         if (!socket_.empty()) {
@@ -59,7 +61,7 @@ protected:
     }
 
     std::string Tmux(const std::string& arguments) const {
-        const std::string command = "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
+        const std::string command = "tmux -S '" + socket_ + "' " + arguments + " 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         std::string out;
         if (pipe != nullptr) {
