@@ -34,8 +34,13 @@ void ScriptedRunEnd::polled(pc::MachineTime now) {
     if (!pc::video().mode().graphics && !input_.started() && scriptExhausted()) {
         throw keyWaitStop();
     }
-    const bool inputOver = input_.endedAt().has_value() && now >= *input_.endedAt();
-    if (!(scriptExhausted() && (inputOver || !input_.started()))) {
+    // The input's end is asked only once the script has nothing left, not at every tick.
+    if (!scriptExhausted()) {
+        quietSince_.reset();
+        return;
+    }
+    const std::optional<pc::MachineTime> end = input_.endedAt();
+    if (!((end && now >= *end) || !input_.started())) {
         quietSince_.reset();
         return;
     }

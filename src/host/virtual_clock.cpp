@@ -7,6 +7,12 @@ VirtualClock::VirtualClock(KeyFeeder& keys, const radio::InputProgress& input,
     : keys_(keys), input_(input), end_(keys, input, endWhenScriptDone) {}
 
 void VirtualClock::releaseKeys() {
+    // Keys were released for this machine time already: nothing more can be due.
+    if (releasedOnce_ && releasedAt_ == now_) {
+        return;
+    }
+    releasedOnce_ = true;
+    releasedAt_ = now_;
     keys_.release(now_, input_.endedAt());
 }
 

@@ -28,6 +28,8 @@ private:
     const radio::InputProgress& input_;
     ScriptedRunEnd end_;
     pc::MachineTime now_ = 0;
+    bool releasedOnce_ = false;
+    pc::MachineTime releasedAt_ = 0;
 };
 
 }  // namespace host

@@ -169,8 +169,16 @@ bool DemodulatedSource::produce() {
 }
 
 void DemodulatedSource::notifyReceiver() {
-    // Only a pipelined receiver waits; the others may read in the timer signal's handler.
-    if (options_.pacing == Pacing::Pipelined) {
+    // Only a pipelined receiver waits; the others may read in the timer signal's handler. It is
+    // woken once what it waits for is there, not for every block on the way.
+    if (options_.pacing != Pacing::Pipelined) {
+        return;
+    }
+    // What was written is seen by a receiver that names its wait after this, or its wait here.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (ended_.load(std::memory_order_acquire) ||
+        written_.load(std::memory_order_relaxed) > wakeWritten_.load() ||
+        settled_.load(std::memory_order_relaxed) >= wakeSettled_.load()) {
         dataWait_.notify();
     }
 }
@@ -204,7 +212,9 @@ std::optional<PictureAhead> DemodulatedSource::pictureAhead(std::size_t index,
     }
     const uint64_t n = sampleAt(before);
     if (options_.pacing == Pacing::Pipelined) {
+        wakeSettled_.store(n);
         waitForReader([&] { return settled_.load(std::memory_order_acquire) >= n; });
+        wakeSettled_.store(kNobodyWaits);
     }
     const std::lock_guard<std::mutex> lock(picturesMutex_);
     if (index < pictures_.size() && pictures_[index].begin < before) {
@@ -293,7 +303,9 @@ DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
         // Told first what is wanted, the reader never waits for room while this waits for it.
         wanted_.store(n);
         roomWait_.notify();
+        wakeWritten_.store(n);
         waitForReader([&] { return written_.load(std::memory_order_acquire) > n; });
+        wakeWritten_.store(kNobodyWaits);
     }
     const uint64_t w = written_.load(std::memory_order_acquire);
     if (options_.pacing == Pacing::Live || options_.pacing == Pacing::Piped) {

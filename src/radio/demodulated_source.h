@@ -104,6 +104,10 @@ private:
     std::atomic<bool> stop_{false};
     std::optional<uint64_t> knownLength_;
     WaitPoint dataWait_;  // the receiver waits for the reader
+    // What the receiver waits for: written beyond, or settled up to, this sample.
+    static constexpr uint64_t kNobodyWaits = UINT64_MAX;
+    std::atomic<uint64_t> wakeWritten_{kNobodyWaits};
+    std::atomic<uint64_t> wakeSettled_{kNobodyWaits};
     WaitPoint roomWait_;  // the reader waits for room in the ring
 
     std::optional<PictureLookahead> lookahead_;  // the reader's
