@@ -3,8 +3,8 @@
 // faster than real time by the wall clock, the processes' CPU against the wall clock, and each
 // process's speed when 8 run at once.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,9 +37,9 @@ const Recording& RecordingOf(int mode) {
     static Recording recordings[kModeCount];
     Recording& r = recordings[mode];
     if (r.wav.empty()) {
-        r.directory = std::filesystem::temp_directory_path() /
-                      ("sstv-process-bench-" + std::to_string(getpid()) + "-" +
-                       std::to_string(mode));
+        r.directory =
+            std::filesystem::temp_directory_path() /
+            ("sstv-process-bench-" + std::to_string(getpid()) + "-" + std::to_string(mode));
         std::filesystem::create_directories(r.directory);
         r.wav = (r.directory / "in.wav").string();
         const radio::Transmission tx = radio::testing::SmoothTransmission(
@@ -62,7 +62,8 @@ std::vector<std::string> Command(bool minimal, const Recording& r, int copy) {
     if (minimal) {
         return {SSTV_MINIMAL_FM_BINARY, r.wav};
     }
-    return {SSTV_BINARY, "decode", r.wav, (r.directory / ("out" + std::to_string(copy) + ".png")).string()};
+    return {SSTV_BINARY, "decode", r.wav,
+            (r.directory / ("out" + std::to_string(copy) + ".png")).string()};
 }
 
 // state.range(0): the mode; range(1): 1 for the minimal discriminator; range(2): processes at once.
@@ -78,7 +79,8 @@ void BM_DecodeProcess(benchmark::State& state) {
         const auto begin = std::chrono::steady_clock::now();
         std::vector<pid_t> pids;
         for (int c = 0; c < copies; ++c) {
-            pids.push_back(testing_support::Spawn(Command(minimal, r, c), {}, {}, {-1, -1, devNull}));
+            pids.push_back(
+                testing_support::Spawn(Command(minimal, r, c), {}, {}, {-1, -1, devNull}));
         }
         for (const pid_t pid : pids) {
             if (testing_support::WaitFor(pid, std::chrono::seconds(60)) != std::optional<int>(0)) {

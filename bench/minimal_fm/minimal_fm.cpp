@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     constexpr double kCentreHz = 1900;
-    const auto lag = static_cast<std::size_t>(
-        std::lround(static_cast<double>(info.samplerate) / kCentreHz / 4));
+    const auto lag =
+        static_cast<std::size_t>(std::lround(static_cast<double>(info.samplerate) / kCentreHz / 4));
     constexpr float kSmoothing = 0.1f;
     std::vector<float> block(4096 + lag, 0.0f);
     float smoothed = 0;
