@@ -1,6 +1,8 @@
 // sstv decode on recordings of several pictures: each found in its own mode, every one written,
 // one report line each, inputs decoded side by side as one by one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <random>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "host/decode_command.h"
 #include "host/decode_command_input.h"
@@ -232,6 +235,38 @@ TEST_F(DecodePictures, OutputsThatCannotBeRightAreRefusedBeforeDecoding) {
         EXPECT_TRUE(out_.empty()) << c.name;
     }
     EXPECT_FALSE(std::filesystem::exists(Path("o.png")));
+}
+
+TEST_F(DecodePictures, APipeIsReceivedUntilItClosesWhateverItsPace) {
+    const std::vector<float> audio =
+        radio::testing::Receive(Whole(0), kRate, radio::testing::Channel{});
+    std::string bytes;
+    for (const float v : audio) {
+        const auto sample = static_cast<int16_t>(std::lround(v * 32767.0f));
+        bytes.push_back(static_cast<char>(sample & 0xFF));
+        bytes.push_back(static_cast<char>((sample >> 8) & 0xFF));
+    }
+    const std::string fifo = Path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        // In bursts with pauses, as a program in a pipe delivers.
+        for (std::size_t at = 0; at < bytes.size(); at += 16384) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (::write(fd, bytes.data() + at, std::min<std::size_t>(16384, bytes.size() - at)) <
+                0) {
+                break;
+            }
+        }
+        ::close(fd);
+    });
+    std::filesystem::create_directory(Path("saved"));
+    EXPECT_EQ(Decode({"pcm:" + fifo, "--save", Path("saved")}), 0);
+    writer.join();
+    const std::vector<std::string> report = ReportLines();
+    ASSERT_EQ(report.size(), 2u) << out_;
+    EXPECT_NE(report[0].find("mode L found lines 128 of 128"), std::string::npos) << report[0];
+    EXPECT_NE(report[0].find("/saved/pipe_00-00-00."), std::string::npos) << report[0];
 }
 
 TEST(DecodeNames, NumberedFilesFollowTheFirst) {
