@@ -23,12 +23,12 @@ BENCHMARK(BM_DisableEnablePair);
 void BM_SignalMaskPair(benchmark::State& state) {
     sigset_t timer;
     sigemptyset(&timer);
-    sigaddset(&timer, host::timerSignal());
+    sigaddset(&timer, host::TimerSignal());
     for (auto _ : state) {
         pthread_sigmask(SIG_BLOCK, &timer, nullptr);
         pthread_sigmask(SIG_UNBLOCK, &timer, nullptr);
     }
-    host::blockTimerSignalInThisThread();
+    host::BlockTimerSignalInThisThread();
 }
 BENCHMARK(BM_SignalMaskPair);
 

@@ -56,7 +56,7 @@ int listSoundCards() {
 
 int main(int argc, char** argv) {
     // First, before any library can start a thread.
-    host::blockTimerSignalInThisThread();
+    host::BlockTimerSignalInThisThread();
     if (argc >= 2 && std::strcmp(argv[1], "encode") == 0) {
         return host::RunEncodeCommand(argc - 2, argv + 2);
     }

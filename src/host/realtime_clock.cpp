@@ -58,7 +58,7 @@ void onTimerSignal(int) {
 void setTimerSignalBlocked(bool blocked) {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, timerSignal());
+    sigaddset(&set, TimerSignal());
     pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
@@ -88,14 +88,14 @@ void RealtimeClock::start() {
     sigemptyset(&action.sa_mask);
     // Library calls that the tick interrupts go on by themselves; our own waits retry.
     action.sa_flags = SA_RESTART;
-    sigaction(timerSignal(), &action, &previousAction);
+    sigaction(TimerSignal(), &action, &previousAction);
 
     sigevent event{};
     event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = timerSignal();
+    event.sigev_signo = TimerSignal();
     event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
     if (timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) {
-        sigaction(timerSignal(), &previousAction, nullptr);
+        sigaction(TimerSignal(), &previousAction, nullptr);
         throw std::runtime_error("sstv: cannot create the machine's timer");
     }
     running_ = true;
@@ -115,11 +115,11 @@ void RealtimeClock::stop() {
     // A signal still pending from the timer goes nowhere.
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, timerSignal());
+    sigaddset(&set, TimerSignal());
     const timespec none{};
     while (sigtimedwait(&set, nullptr, &none) > 0) {
     }
-    sigaction(timerSignal(), &previousAction, nullptr);
+    sigaction(TimerSignal(), &previousAction, nullptr);
 }
 
 pc::MachineTime RealtimeClock::now() {
@@ -142,7 +142,7 @@ void RealtimeClock::timerProgrammed() {
 }
 
 void RealtimeClock::serviceHost() {
-    throwIfStopRequested();
+    ThrowIfStopRequested();
     keys_.release(now(), input_.endedAt());
     display_.service();
 }

@@ -46,7 +46,7 @@ radio::OpenedInput openInput(const HostOptions& options) {
     radio::SourceOptions source;
     source.realTime = options.time == TimeMode::Real;
     source.pcmRate = static_cast<int>(options.rate);
-    source.whileWaiting = &throwIfStopRequested;
+    source.whileWaiting = &ThrowIfStopRequested;
     return radio::OpenSource(options.input, source);
 }
 
@@ -129,13 +129,13 @@ public:
 
     pc::MachineTime now() override { return clock_.now(); }
     void idle() override {
-        throwIfStopRequested();
+        ThrowIfStopRequested();
         display_.service();
         clock_.idle();
     }
     void waitForKey() override {
         if (!display_.interactive()) {
-            throwIfStopRequested();
+            ThrowIfStopRequested();
             clock_.waitForKey();
             return;
         }
@@ -153,7 +153,7 @@ private:
 
 int RunMachine(const HostOptions& options, Program program, RunObserver* observer) {
     // Before any library starts a thread, so that each thread it starts has it blocked.
-    blockTimerSignalInThisThread();
+    BlockTimerSignalInThisThread();
     // Before the terminal display starts, whose library would otherwise take these signals.
     const StopSignals stopSignals;
     radio::OpenedInput input;

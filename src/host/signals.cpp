@@ -51,21 +51,21 @@ timespec toTimespec(std::chrono::nanoseconds d) {
 
 }  // namespace
 
-int timerSignal() {
+int TimerSignal() {
     return SIGRTMIN + 1;
 }
 
-void blockTimerSignalInThisThread() {
+void BlockTimerSignalInThisThread() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, timerSignal());
+    sigaddset(&set, TimerSignal());
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 TimerSignalHeld::TimerSignalHeld() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, timerSignal());
+    sigaddset(&set, TimerSignal());
     pthread_sigmask(SIG_BLOCK, &set, &previous_);
 }
 
@@ -90,14 +90,14 @@ StopSignals::~StopSignals() {
     }
 }
 
-void throwIfStopRequested() {
+void ThrowIfStopRequested() {
     const int signal = stopSignal.load(std::memory_order_relaxed);
     if (signal != 0) {
         throw SwitchedOff{128 + signal};
     }
 }
 
-int pollFor(pollfd* fds, nfds_t count, std::chrono::nanoseconds timeout) {
+int PollFor(pollfd* fds, nfds_t count, std::chrono::nanoseconds timeout) {
     const timespec deadline = plus(monotonicNow(), timeout);
     for (;;) {
         const std::chrono::nanoseconds left =
@@ -110,7 +110,7 @@ int pollFor(pollfd* fds, nfds_t count, std::chrono::nanoseconds timeout) {
     }
 }
 
-void sleepFor(std::chrono::nanoseconds duration) {
+void SleepFor(std::chrono::nanoseconds duration) {
     const timespec deadline = plus(monotonicNow(), duration);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     }

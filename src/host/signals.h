@@ -9,12 +9,12 @@
 namespace host {
 
 // The real-time signal of the machine's timer.
-int timerSignal();
+int TimerSignal();
 
 // Keeps the timer signal off the calling thread. Every thread but the main one calls this first
 // (threads started while it is blocked inherit that); the main thread blocks it at start-up,
 // before any library starts a thread, and the real-time clock lets it through while it runs.
-void blockTimerSignalInThisThread();
+void BlockTimerSignalInThisThread();
 
 // While one lives, the timer signal waits on this thread: around library calls that a signal
 // must not cut short or that may start threads of their own.
@@ -46,10 +46,10 @@ public:
 };
 
 // Throws SwitchedOff with 128 + the signal's number once a stop signal has come.
-void throwIfStopRequested();
+void ThrowIfStopRequested();
 
 // poll() and a sleep that go on with the time that remains when a signal interrupts them.
-int pollFor(pollfd* fds, nfds_t count, std::chrono::nanoseconds timeout);
-void sleepFor(std::chrono::nanoseconds duration);
+int PollFor(pollfd* fds, nfds_t count, std::chrono::nanoseconds timeout);
+void SleepFor(std::chrono::nanoseconds duration);
 
 }  // namespace host

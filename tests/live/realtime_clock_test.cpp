@@ -109,7 +109,7 @@ void HoldAndDeliver() {
     stormEnd = pc::machineTime();
     const Clock::time_point waitStart = Clock::now();
     while (lastProbe + kStormDivisor <= stormEnd && SecondsSince(waitStart) < 5) {
-        host::sleepFor(std::chrono::milliseconds(1));
+        host::SleepFor(std::chrono::milliseconds(1));
     }
     halt(0);
 }
@@ -131,10 +131,10 @@ void PollWithAThreadBeside() {
         const Clock::time_point start = Clock::now();
         while (SecondsSince(start) < 0.05) {
         }
-        host::blockTimerSignalInThisThread();
+        host::BlockTimerSignalInThisThread();
         sigset_t mask;
         pthread_sigmask(SIG_BLOCK, nullptr, &mask);
-        blocked = sigismember(&mask, host::timerSignal()) == 1;
+        blocked = sigismember(&mask, host::TimerSignal()) == 1;
     });
     other.join();
     EXPECT_TRUE(blocked.load());
@@ -153,10 +153,10 @@ void SleepUnderTicks() {
     InstallProbe(kFastDivisor);
     const auto wait = std::chrono::milliseconds(30);
     Clock::time_point start = Clock::now();
-    host::sleepFor(wait);
+    host::SleepFor(wait);
     EXPECT_GE(Clock::now() - start, wait);
     start = Clock::now();
-    EXPECT_EQ(host::pollFor(nullptr, 0, wait), 0);
+    EXPECT_EQ(host::PollFor(nullptr, 0, wait), 0);
     EXPECT_GE(Clock::now() - start, wait);
     EXPECT_GT(probes, 300u) << "the ticks went on meanwhile";
     EXPECT_EQ(misplaced, 0u);

@@ -130,7 +130,7 @@ bool Blocks(unsigned long long mask, int signal) {
 TEST(DemodulatedSource, TheReaderThreadLeavesOutsideSignalsToTheMainThread) {
     sigset_t open;
     sigemptyset(&open);
-    for (const int signal : {host::timerSignal(), SIGINT, SIGTERM, SIGSEGV, SIGBUS}) {
+    for (const int signal : {host::TimerSignal(), SIGINT, SIGTERM, SIGSEGV, SIGBUS}) {
         sigaddset(&open, signal);
     }
     sigset_t before;
@@ -152,7 +152,7 @@ TEST(DemodulatedSource, TheReaderThreadLeavesOutsideSignalsToTheMainThread) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             mask = BlockedSignals(reader);
         }
-        EXPECT_TRUE(Blocks(mask, host::timerSignal()));
+        EXPECT_TRUE(Blocks(mask, host::TimerSignal()));
         EXPECT_TRUE(Blocks(mask, SIGINT));
         EXPECT_TRUE(Blocks(mask, SIGTERM));
         EXPECT_FALSE(Blocks(mask, SIGSEGV));
