@@ -8,7 +8,7 @@
 namespace {
 
 void renderRows(benchmark::State& state, Renderer renderer, int driver, int mode, bool colour) {
-    render_test::setUpPicture({driver, mode, 479, 479}, colour);
+    testing_support::setUpPicture({driver, mode, 479, 479}, colour);
     for (uint16_t line = 0; line < kLineBufferCount; ++line) {
         uint8_t* samples = LineBuffer(line);
         for (int x = 0; x < kLineBufferSize; ++x) {
@@ -21,7 +21,7 @@ void renderRows(benchmark::State& state, Renderer renderer, int driver, int mode
     }
     uint16_t row = 0;
     for (auto _ : state) {
-        render_test::drawRow(renderer, row);
+        testing_support::drawRow(renderer, row);
         row = row == 477 ? 0 : static_cast<uint16_t>(row + 1);
     }
     benchmark::DoNotOptimize(pc::video().pixel(1, 0));

@@ -13,7 +13,7 @@
 
 namespace {
 
-using config_test::screenRow;
+using testing_support::screenRow;
 
 // Held in a constant first: clang 14 crashes on the literal straight in the string's initialiser.
 constexpr auto kModeQuestionText =
@@ -24,7 +24,7 @@ constexpr const char* kMonitorQuestion =
     "Benutzen Sie einen monochromen (Multisync)monitor ? (J/N): ";
 constexpr const char* kEditorLine = "Sie haben einen monochromen Multisyncmonitor.";
 
-class ConfigDialog : public config_test::ScriptedRun {
+class ConfigDialog : public testing_support::ScriptedRun {
 protected:
     void runDialog(const char* keys) {
         ASSERT_EQ(run([] { LoadOrAskConfig(); }, keys, {"/c"}), 0);

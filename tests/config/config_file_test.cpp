@@ -14,7 +14,7 @@
 
 namespace {
 
-using config_test::screenRow;
+using testing_support::screenRow;
 
 constexpr const char* kTitle = "              QX7ZR SSTV-Programm 2.2 (1989) - Konfiguration:";
 // What Enter at every prompt gives: CGA mode 4, COM1.
@@ -26,7 +26,7 @@ ConfigRecord configuration() {
     return {graphDriver, graphMode, monoMonitor, outputAssignment, comPort};
 }
 
-class ConfigFile : public config_test::ScriptedRun {
+class ConfigFile : public testing_support::ScriptedRun {
 protected:
     // Runs LoadOrAskConfig with Enter for both dialog questions, should the dialog come.
     void load(const std::vector<std::string>& parameters = {},

@@ -16,7 +16,7 @@
 #include "host/run_stopped.h"
 #include "platform/video_adapter.h"
 
-namespace config_test {
+namespace testing_support {
 
 // The characters of a screen row (1-based), blanks at its end removed.
 inline std::string screenRow(int row) {
@@ -74,4 +74,4 @@ protected:
     static inline std::function<void()> body_;
 };
 
-}  // namespace config_test
+}  // namespace testing_support

@@ -15,7 +15,7 @@
 
 namespace {
 
-using config_test::screenRow;
+using testing_support::screenRow;
 
 constexpr int kQuestionRow = 5;
 constexpr const char* kQuestion = "Frage: ";
@@ -42,7 +42,7 @@ void PrintTo(const NumberCase& c, std::ostream* os) {
     *os << c.keys;
 }
 
-class AskNumberAnswers : public config_test::ScriptedRun,
+class AskNumberAnswers : public testing_support::ScriptedRun,
                          public testing::WithParamInterface<NumberCase> {};
 
 TEST_P(AskNumberAnswers, GiveTheNumberOrTheDefaultAndRingForEveryRejection) {
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"+{Enter}${Enter}x{Enter}3x{Enter}2{Enter}", 1, 8, 1, 2, 4, "Frage: 2"},
         NumberCase{"-1{Enter}1{Enter}", 1, 8, 1, 1, 1, "Frage: 1"}));
 
-using PromptWaiting = config_test::ScriptedRun;
+using PromptWaiting = testing_support::ScriptedRun;
 
 // The run ends where the prompt waits for a key that the script does not have, so the screen
 // shows what the user sees then.
@@ -126,7 +126,7 @@ void PrintTo(const YesNoCase& c, std::ostream* os) {
     *os << c.keys;
 }
 
-class AskYesNoAnswers : public config_test::ScriptedRun,
+class AskYesNoAnswers : public testing_support::ScriptedRun,
                         public testing::WithParamInterface<YesNoCase> {};
 
 TEST_P(AskYesNoAnswers, TakeTheFirstLetterOrTheDefaultAndRingForEveryRejection) {

@@ -19,7 +19,7 @@ namespace {
 // Enter for the banner, then Q once the receiver runs.
 constexpr const char* kKeys = "{Enter} @0.2 q";
 
-class StartUpOnRecord : public config_test::ScriptedRun {
+class StartUpOnRecord : public testing_support::ScriptedRun {
 protected:
     void SetUp() override {
         ScriptedRun::SetUp();

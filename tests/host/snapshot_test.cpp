@@ -12,10 +12,10 @@
 
 namespace {
 
-using screen_test::PoweredOn;
-using screen_test::Screen;
 using testing_support::PngImage;
+using testing_support::PoweredOn;
 using testing_support::ReadPng;
+using testing_support::Screen;
 
 // Colour numbers of the test image: all sixteen on four-plane screens, a checker on two-colour.
 int patternColour(int x, int y, int planes) {
@@ -33,8 +33,8 @@ TEST_P(SnapshotOfEachScreen, HoldsThePixelsAndTheLightOfEachColourNumber) {
     const Screen s = GetParam();
     ASSERT_EQ(enter(s.driver, s.mode), grOk);
     const auto image =
-        screen_test::packImage(kImageWidth, kImageHeight, s.planes,
-                               [&](int x, int y) { return patternColour(x, y, s.planes); });
+        testing_support::packImage(kImageWidth, kImageHeight, s.planes,
+                                   [&](int x, int y) { return patternColour(x, y, s.planes); });
     putimage(kImageX, kImageY, image.data(), COPY_PUT);
     settextjustify(CENTER_TEXT, CENTER_TEXT);
     outtextxy(getmaxx() / 2, getmaxy() / 2, "\xDB SSTV");
@@ -93,7 +93,8 @@ TEST_P(SnapshotOfEachScreen, HoldsThePixelsAndTheLightOfEachColourNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GraphicsModeTable, SnapshotOfEachScreen,
-                         testing::ValuesIn(screen_test::screens()), screen_test::screenName);
+                         testing::ValuesIn(testing_support::screens()),
+                         testing_support::screenName);
 
 using Snapshot = PoweredOn;
 

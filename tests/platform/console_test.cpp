@@ -8,7 +8,7 @@
 
 namespace {
 
-using screen_test::PoweredOn;
+using testing_support::PoweredOn;
 
 // The characters of a screen row (1-based) from column `from` to `to`.
 std::string screenText(int row, int from, int to) {

@@ -7,8 +7,8 @@
 
 namespace {
 
-using screen_test::PoweredOn;
-using screen_test::Screen;
+using testing_support::PoweredOn;
+using testing_support::Screen;
 
 using Images = PoweredOn;
 
@@ -83,7 +83,8 @@ TEST_P(ImageSizeOfEachScreen, TwoRowsFitAndTheWholeScreenOverflowsPast16Bits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GraphicsModeTable, ImageSizeOfEachScreen,
-                         testing::ValuesIn(screen_test::screens()), screen_test::screenName);
+                         testing::ValuesIn(testing_support::screens()),
+                         testing_support::screenName);
 
 TEST_F(Images, ImageSizeAtTheSixteenBitEdge) {
     ASSERT_EQ(enter(VGA, 2), grOk);
@@ -98,7 +99,7 @@ TEST_F(Images, ImageSizeAtTheSixteenBitEdge) {
 
 TEST_F(Images, PutImageRefusesAnImagePastTheRightEdgeOrAboveOrLeft) {
     ASSERT_EQ(enter(VGA, 2), grOk);
-    const auto row = screen_test::packImage(479, 2, 4, [](int, int) { return 9; });
+    const auto row = testing_support::packImage(479, 2, 4, [](int, int) { return 9; });
     putimage(161, 0, row.data(), COPY_PUT);  // last column 639: fits
     EXPECT_EQ(pc::video().pixel(639, 0), 9);
     const uint64_t changes = pc::video().changes();
@@ -114,7 +115,7 @@ TEST_F(Images, PutImageRefusesAnImagePastTheRightEdgeOrAboveOrLeft) {
 
 TEST_F(Images, PutImageCutsTheHeightAtTheBottom) {
     ASSERT_EQ(enter(CGA, 4), grOk);
-    const auto image = screen_test::packImage(16, 3, 1, [](int, int y) { return y != 1; });
+    const auto image = testing_support::packImage(16, 3, 1, [](int, int y) { return y != 1; });
     putimage(0, 198, image.data(), COPY_PUT);
     EXPECT_EQ(pc::video().pixel(0, 198), 1);
     EXPECT_EQ(pc::video().pixel(0, 199), 0);

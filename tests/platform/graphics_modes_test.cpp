@@ -7,8 +7,8 @@
 
 namespace {
 
-using screen_test::PoweredOn;
-using screen_test::Screen;
+using testing_support::PoweredOn;
+using testing_support::Screen;
 
 class EachScreen : public PoweredOn, public testing::WithParamInterface<Screen> {};
 
@@ -29,8 +29,9 @@ TEST_P(EachScreen, ReportsItsSizeAspectAndColours) {
     EXPECT_EQ(mode.colours, s.planes == 4 ? 16 : 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(GraphicsModeTable, EachScreen, testing::ValuesIn(screen_test::screens()),
-                         screen_test::screenName);
+INSTANTIATE_TEST_SUITE_P(GraphicsModeTable, EachScreen,
+                         testing::ValuesIn(testing_support::screens()),
+                         testing_support::screenName);
 
 using GraphicsModes = PoweredOn;
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-using screen_test::PoweredOn;
+using testing_support::PoweredOn;
 
 struct Box {
     int left = INT_MAX;

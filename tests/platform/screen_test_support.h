@@ -14,7 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/machine.h"
 
-namespace screen_test {
+namespace testing_support {
 
 struct Screen {
     int driver;
@@ -97,4 +97,4 @@ inline std::vector<uint8_t> packImage(int width, int height, int planes,
     return image;
 }
 
-}  // namespace screen_test
+}  // namespace testing_support

@@ -8,7 +8,7 @@
 namespace {
 
 using pc::Rgb;
-using screen_test::PoweredOn;
+using testing_support::PoweredOn;
 
 using Palette = PoweredOn;
 

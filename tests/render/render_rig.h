@@ -17,7 +17,7 @@
 #include "render/image_row.h"
 #include "ui/data_segment.h"
 
-namespace render_test {
+namespace testing_support {
 
 struct Picture {
     int driver = VGA;
@@ -68,4 +68,4 @@ inline uint8_t picturePixelAt(int column, int row) {
     return pc::video().pixel(column + 1, row);
 }
 
-}  // namespace render_test
+}  // namespace testing_support

@@ -14,10 +14,10 @@
 
 namespace {
 
-using render_test::drawRow;
-using render_test::fillLine;
-using render_test::picturePixelAt;
-using render_test::setUpPicture;
+using testing_support::drawRow;
+using testing_support::fillLine;
+using testing_support::picturePixelAt;
+using testing_support::setUpPicture;
 
 constexpr uint8_t kBackground = 6;  // a colour no renderer draws over by accident
 
