@@ -12,8 +12,21 @@ namespace {
 
 constexpr const char* kVersionText = "sstv 2.2";
 
+// In quotes, with control characters written out: a message stays one line whatever was typed.
 std::string quoted(const std::string& text) {
-    return "'" + text + "'";
+    std::string out = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
 }
 
 // Digits only, and few enough that any limit of ours can be compared without overflow.

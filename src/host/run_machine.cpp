@@ -330,8 +330,10 @@ int RunDemoWithoutDisplay(HostOptions options, Program program) {
     std::filesystem::remove(kDemoSnapshotFile, ignored);  // so that an old one is not reported
     const int exitCode = RunMachine(options, program);
     if (exitCode == 0 && std::filesystem::exists(kDemoSnapshotFile, ignored)) {
-        std::printf("sstv: the received picture is in %s\n",
-                    std::filesystem::absolute(kDemoSnapshotFile).string().c_str());
+        const std::filesystem::path where = std::filesystem::absolute(kDemoSnapshotFile, ignored);
+        std::printf(
+            "sstv: the received picture is in %s\n",
+            (where.empty() ? std::filesystem::path(kDemoSnapshotFile) : where).string().c_str());
     }
     return exitCode;
 }
