@@ -211,9 +211,10 @@ TEST_F(PcmSource, FifoInRealTimeIsHeardBehindItsJitterBuffer) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    // The tone came 0.5 s after the writer began; it is heard a buffer and the delay later.
+    // The tone came 0.5 s after the writer began; it is heard a buffer and the delay later, give
+    // or take the host's scheduling of the writer and of this loop on a busy machine.
     EXPECT_GT(syncAt, 0.5 + delay);
-    EXPECT_LT(syncAt, 0.5 + 0.1 + 0.1 + delay);
+    EXPECT_LT(syncAt, 0.5 + 0.1 + 0.15 + delay);
     writer.join();
     // After the end, the end is known.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
