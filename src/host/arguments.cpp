@@ -12,9 +12,10 @@ namespace {
 
 constexpr const char* kVersionText = "sstv 2.2";
 
-// In quotes, with control characters written out: a message stays one line whatever was typed.
-std::string quoted(const std::string& text) {
-    std::string out = "'";
+}  // namespace
+
+std::string OptionsError::OneLine(const std::string& text) {
+    std::string out;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
@@ -26,7 +27,13 @@ std::string quoted(const std::string& text) {
             out += c;
         }
     }
-    return out + "'";
+    return out;
+}
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
 }
 
 // Digits only, and few enough that any limit of ours can be compared without overflow.

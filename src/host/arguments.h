@@ -20,7 +20,11 @@ constexpr int kUsageExitCode = 2;
 // A bad command line; the message is one line, without the program's name.
 class OptionsError : public std::runtime_error {
 public:
-    explicit OptionsError(const std::string& message) : std::runtime_error(message) {}
+    explicit OptionsError(const std::string& message) : std::runtime_error(OneLine(message)) {}
+
+    // Control characters written out (\x0a), so that the message stays one line whatever was
+    // typed.
+    static std::string OneLine(const std::string& text);
 };
 
 // The value an option was given, and the checks that options share. Every check throws
