@@ -207,13 +207,16 @@ BENCHMARK(BM_TuningOffsetSweep)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// A steady carrier at -6 dB (the argument, Hz) beside the smooth picture in mode C at 20 dB SNR.
+// A steady carrier at -6 dB (the argument, Hz), on for a second before the smooth picture in
+// mode C at 20 dB SNR and through it.
 void BM_CarrierCost(benchmark::State& state) {
     const radio::Transmission tx = radio::testing::SmoothTransmission(kModeC, 96);
     static const double without = RunRoundTrip(tx, kRate, {.snrDb = 20}).psnrDb;
     for (auto _ : state) {
-        const auto r = RunRoundTrip(
-            tx, kRate, {.snrDb = 20, .carrierHz = static_cast<double>(state.range(0))});
+        const auto r = RunRoundTrip(tx, kRate,
+                                    {.snrDb = 20,
+                                     .carrierHz = static_cast<double>(state.range(0)),
+                                     .carrierLeadInSeconds = 1});
         state.counters["psnr"] = r.psnrDb;
         state.counters["cost_db"] = without - r.psnrDb;
         state.counters["goal_max_cost_db"] = 3;

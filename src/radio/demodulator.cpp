@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "radio/demodulator_atan.h"
+#include "radio/demodulator_carrier.h"
 #include "radio/demodulator_channel.h"
 #include "radio/demodulator_products.h"
 #include "radio/demodulator_ring.h"
@@ -95,6 +96,7 @@ struct Demodulator::State {
     int decimation;
     double rate;  // after decimation
     ChannelFilter channel;
+    CarrierCanceller carrier;
     double hzPerRadian;
     double snrPerChannelSnr;  // from the channel's signal-to-noise ratio to that in 3 kHz
     int lag;
@@ -138,6 +140,7 @@ Demodulator::State::State(double sampleRate)
     : decimation(std::max(1, static_cast<int>(sampleRate / kInternalRateFloor))),
       rate(sampleRate / decimation),
       channel(sampleRate, decimation, kCentreHz, kChannelPassHz, kChannelStopHz),
+      carrier(rate),
       hzPerRadian(rate / (2 * std::numbers::pi * Samples(kLagSeconds, rate))),
       lag(Samples(kLagSeconds, rate)),
       shortLength(OddSamples(kShortWindowSeconds, rate)),
@@ -369,7 +372,7 @@ void Demodulator::process(const float* in, size_t count, uint8_t* out) {
     size_t next = s.nextPending;
     for (size_t i = 0; i < count; ++i) {
         if (s.channel.push(in[i], y)) {
-            s.analyse(y);
+            s.analyse(s.carrier.push(y));
             next = 0;
         }
         // A decision comes every decimation samples, the first after decimation - 1 of them.

@@ -61,8 +61,9 @@ struct Channel {
     double blackLeadInSeconds = 0;  // a black tone before the start tone, as some senders send
     double carrierHz = 0;           // a steady carrier beside the signal, from the receiver's side
     double carrierDb = -6;          // its power against the signal's
-    double echoSeconds = 0;         // a second path this much later
-    double echoDb = -6;             // at this power against the first
+    double carrierLeadInSeconds = 0;  // heard alone (with the noise) for this long before all else
+    double echoSeconds = 0;           // a second path this much later
+    double echoDb = -6;               // at this power against the first
 };
 
 inline constexpr double kLeadInSeconds = 0.2;
@@ -98,7 +99,9 @@ inline void ShiftFrequency(std::vector<float>& s, double hz, double rate) {
 inline std::vector<float> Receive(const Transmission& tx, double rate, const Channel& channel) {
     const double senderRate = rate * (1 + channel.rateError);
     const auto black = static_cast<size_t>(channel.blackLeadInSeconds * senderRate);
-    std::vector<float> s(static_cast<size_t>(kLeadInSeconds * senderRate) - black, 0.0f);
+    std::vector<float> s(static_cast<size_t>(channel.carrierLeadInSeconds * rate) +
+                             static_cast<size_t>(kLeadInSeconds * senderRate) - black,
+                         0.0f);
     for (size_t n = 0; n < black; ++n) {
         // Ends where the start tone begins, both at phase 0 there.
         const double t = static_cast<double>(n) - static_cast<double>(black);
@@ -213,7 +216,9 @@ inline RoundTrip RunRoundTrip(const Transmission& tx, double rate, const Channel
     std::vector<uint8_t> outputs(audio.size());
     demodulator.process(audio.data(), audio.size(), outputs.data());
     OutputsSource received(std::move(outputs), rate);
-    ReferenceSource reference(tx, static_cast<double>(demodulator.delaySamples()) / rate,
+    ReferenceSource reference(tx,
+                              static_cast<double>(demodulator.delaySamples()) / rate +
+                                  std::floor(channel.carrierLeadInSeconds * rate) / rate,
                               channel.rateError);
     const uint64_t ticks = *received.endTime() / kCaptureTickCycles;
     RoundTrip r;

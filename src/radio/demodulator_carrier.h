@@ -1,0 +1,67 @@
+#pragma once
+// Removes a steady carrier from the channel's baseband samples. A carrier is a tone whose phase
+// runs on unbroken for seconds; no SSTV tone lasts longer than a start tone (30 ms), and after
+// every sync the picture's tones start with a phase of their own. Spectra of blocks of about a
+// quarter of a second find it (a bin whose phase advances by the same step from block to
+// block), and a one-weight canceller with a time constant of a quarter of a second follows its
+// amplitude and phase and subtracts it, so a picture tone on the same frequency passes.
+#include <cstddef>
+#include <vector>
+
+#include "radio/demodulator_channel.h"
+
+namespace radio {
+
+class CarrierCanceller {
+public:
+    explicit CarrierCanceller(double rate);
+    ~CarrierCanceller();
+    CarrierCanceller(const CarrierCanceller&) = delete;
+    CarrierCanceller& operator=(const CarrierCanceller&) = delete;
+
+    // Takes one baseband sample and returns it without the carrier.
+    Complex push(Complex y) {
+        block_[filled_] = y;
+        if (++filled_ == block_.size()) {
+            filled_ = 0;
+            findCarrier();
+        }
+        if (!active_) {
+            return y;
+        }
+        const double pr = phaseRe_, pi = phaseIm_;
+        const double er = y.re - (weightRe_ * pr - weightIm_ * pi);
+        const double ei = y.im - (weightRe_ * pi + weightIm_ * pr);
+        // The weight moves along the residual seen through the carrier's phase.
+        weightRe_ += step_ * (er * pr + ei * pi);
+        weightIm_ += step_ * (ei * pr - er * pi);
+        phaseRe_ = pr * turnRe_ - pi * turnIm_;
+        phaseIm_ = pr * turnIm_ + pi * turnRe_;
+        return {static_cast<float>(er), static_cast<float>(ei)};
+    }
+
+    // The carrier being removed, in Hz from the band's centre; false when there is none.
+    bool carrier(double& hz) const {
+        hz = hz_;
+        return active_;
+    }
+
+private:
+    void findCarrier();
+    void follow(double hz);
+
+    struct Spectrum;
+    double rate_;
+    std::vector<Complex> block_;
+    size_t filled_ = 0;
+    Spectrum* spectrum_;
+    bool active_ = false;
+    int missed_ = 0;
+    double hz_ = 0;
+    double step_;
+    double weightRe_ = 0, weightIm_ = 0;
+    double phaseRe_ = 1, phaseIm_ = 0;
+    double turnRe_ = 1, turnIm_ = 0;
+};
+
+}  // namespace radio

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "radio/demodulator.h"
+#include "radio/round_trip.h"
+
+namespace radio {
+namespace {
+
+// A steady carrier at -6 dB, on for a second before the picture and through it, from below the
+// sync tone to beyond the channel's band: the picture still starts on time and loses little.
+TEST(DemodulatorCarrier, ASteadyCarrierCostsLittleAnywhereInTheBand) {
+    const Transmission tx = testing::SmoothTransmission(0, 24);
+    const testing::RoundTrip clean = testing::RunRoundTrip(tx, 11025, {.snrDb = 20});
+    for (const double hz : {300.0, 1000.0, 1200.0, 1900.0, 2300.0, 3000.0}) {
+        const testing::RoundTrip r = testing::RunRoundTrip(
+            tx, 11025, {.snrDb = 20, .carrierHz = hz, .carrierLeadInSeconds = 1});
+        EXPECT_EQ(r.received.starts, 1) << hz << " Hz";
+        EXPECT_NEAR(static_cast<double>(r.received.lastStartTick),
+                    static_cast<double>(r.reference.lastStartTick), 2)
+            << hz << " Hz";
+        EXPECT_GT(r.psnrDb, clean.psnrDb - 3) << hz << " Hz";
+    }
+}
+
+// Ten seconds of a carrier with noise, alone, in and beside the sync band.
+TEST(DemodulatorCarrier, ACarrierAloneNeverRaisesStart) {
+    constexpr double kRate = 11025;
+    for (const double hz : {1100.0, 1200.0, 1300.0, 1900.0}) {
+        std::vector<float> audio(static_cast<size_t>(10 * kRate));
+        for (size_t n = 0; n < audio.size(); ++n) {
+            audio[n] = static_cast<float>(
+                0.3 * std::sin(2 * std::numbers::pi * hz * static_cast<double>(n) / kRate) +
+                0.01 * std::sin(0.7 * static_cast<double>(n * n % 9973)));
+        }
+        Demodulator d(kRate);
+        std::vector<uint8_t> out(audio.size());
+        d.process(audio.data(), audio.size(), out.data());
+        int starts = 0;
+        for (const uint8_t o : out) {
+            starts += UnpackOutputs(o).start;
+        }
+        EXPECT_EQ(starts, 0) << hz << " Hz";
+    }
+}
+
+}  // namespace
+}  // namespace radio
