@@ -70,10 +70,10 @@ struct CarrierCanceller::Spectrum {
     fftwf_complex* out;
     fftwf_plan plan;
     std::vector<float> window;
-    std::vector<double> power;                // averaged power of each bin
-    std::vector<std::complex<double>> step;   // averaged product with the last block's bin
-    std::vector<double> magnitude;            // averaged magnitude of that product
-    std::vector<double> required;             // a carrier's least power against the mean bin's
+    std::vector<double> power;               // averaged power of each bin
+    std::vector<std::complex<double>> step;  // averaged product with the last block's bin
+    std::vector<double> magnitude;           // averaged magnitude of that product
+    std::vector<double> required;            // a carrier's least power against the mean bin's
     std::vector<std::complex<float>> previous;
 };
 
@@ -123,8 +123,7 @@ void CarrierCanceller::findCarrier() {
         }
     }
     const double peak = s.power[best];
-    const bool found = peak > 0 &&
-                       std::abs(s.step[best]) >= kMinCoherence * s.magnitude[best] &&
+    const bool found = peak > 0 && std::abs(s.step[best]) >= kMinCoherence * s.magnitude[best] &&
                        peak >= s.required[best] * total / static_cast<double>(n);
     if (!found) {
         if (active_ && ++missed_ >= kBlocksToLetGo) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "radio/demodulator.h"
+#include "radio/demodulator_carrier.h"
 #include "radio/round_trip.h"
 
 namespace radio {
@@ -44,6 +47,48 @@ TEST(DemodulatorCarrier, ACarrierAloneNeverRaisesStart) {
             starts += UnpackOutputs(o).start;
         }
         EXPECT_EQ(starts, 0) << hz << " Hz";
+    }
+}
+
+// Two seconds of one baseband tone at 3675 Hz; a tone that starts afresh with a phase of its own
+// every `segmentSeconds` (as picture tones do after each sync) is a picture's, not a carrier.
+TEST(CarrierCanceller, RemovesOnlyAToneWhosePhaseRunsOn) {
+    constexpr double kRate = 3675;
+    struct Case {
+        double hz;
+        double segmentSeconds;
+        bool removed;
+    } const cases[] = {
+        {-550, 10, true},  {150, 10, true},     {1250, 10, true},
+        {-1450, 10, true}, {-550, 0.06, false}, {550, 0.12, false},
+    };
+    for (const Case& c : cases) {
+        CarrierCanceller canceller(kRate);
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> anyPhase(0, 2 * std::numbers::pi);
+        double phase = anyPhase(rng);
+        double in = 0, out = 0;
+        const auto total = static_cast<int>(2 * kRate);
+        const auto segment = static_cast<int>(c.segmentSeconds * kRate);
+        for (int n = 0; n < total; ++n) {
+            if (n % segment == 0) {
+                phase = anyPhase(rng);
+            }
+            const double p = phase + 2 * std::numbers::pi * c.hz * n / kRate;
+            const Complex y{static_cast<float>(0.3 * std::cos(p)),
+                            static_cast<float>(0.3 * std::sin(p))};
+            const Complex e = canceller.push(y);
+            if (n >= total / 2) {
+                in += y.re * y.re + y.im * y.im;
+                out += e.re * e.re + e.im * e.im;
+            }
+        }
+        const double removedDb = 10 * std::log10(in / std::max(out, 1e-20));
+        if (c.removed) {
+            EXPECT_GT(removedDb, 20) << c.hz << " Hz";
+        } else {
+            EXPECT_LT(removedDb, 1) << c.hz << " Hz, every " << c.segmentSeconds << " s";
+        }
     }
 }
 
