@@ -26,6 +26,7 @@ constexpr double kPictureBandHz = 850;  // either side of the band's centre
 constexpr double kMinPeakToMeanInBand = 60;
 constexpr double kMinPeakToMeanOutside = 15;
 constexpr int kBlocksToLetGo = 2;
+constexpr double kHearingSeconds = 0.002;
 
 // FFTW's planner is not safe to call from several threads at once; receivers run side by side.
 std::mutex& PlannerLock() {
@@ -81,7 +82,8 @@ CarrierCanceller::CarrierCanceller(double rate)
     : rate_(rate),
       block_(PowerOfTwoAbove(kBlockSeconds * rate)),
       spectrum_(new Spectrum(block_.size())),
-      step_(1 / (kFollowSeconds * rate)) {
+      step_(1 / (kFollowSeconds * rate)),
+      hearing_(1 / (kHearingSeconds * rate)) {
     const size_t n = block_.size();
     for (size_t k = 0; k < n; ++k) {
         const double hz = (2 * k >= n ? static_cast<double>(k) - static_cast<double>(n)

@@ -26,6 +26,13 @@ public:
             filled_ = 0;
             findCarrier();
         }
+        // A carrier that stops must not be subtracted on from nothing: once what is heard is
+        // much weaker than the carrier was, it has gone.
+        heard_ += hearing_ *
+                  (static_cast<double>(y.re) * y.re + static_cast<double>(y.im) * y.im - heard_);
+        if (active_ && heard_ < kGone * (weightRe_ * weightRe_ + weightIm_ * weightIm_)) {
+            active_ = false;
+        }
         if (!active_) {
             return y;
         }
@@ -59,6 +66,9 @@ private:
     int missed_ = 0;
     double hz_ = 0;
     double step_;
+    static constexpr double kGone = 0.25;  // of the carrier's power
+    double hearing_;                       // smooths the power heard over about 2 ms
+    double heard_ = 0;
     double weightRe_ = 0, weightIm_ = 0;
     double phaseRe_ = 1, phaseIm_ = 0;
     double turnRe_ = 1, turnIm_ = 0;
