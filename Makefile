@@ -3,8 +3,10 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 # The clang build: the tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers.
 ASAN_BUILD ?= build-clang
+PREFIX ?= /usr/local
 
-.PHONY: all configure build build-tests asan demo test bench bench-live format format-check layer-check clean
+.PHONY: all configure build build-tests asan demo test bench bench-live install package format \
+	format-check layer-check clean
 
 all: build
 
@@ -25,7 +27,7 @@ asan:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 demo: configure
-	cmake --build $(BUILD) -j $(JOBS) --target sstv
+	cmake --build $(BUILD) -j $(JOBS) --target sstv sstv_sample
 	cd $(BUILD) && ./sstv --input demo
 
 # ctest runs each test in a process of its own; the shuffled run in one process catches a test
@@ -47,6 +49,17 @@ bench: build
 # With DISPLAY set the demo is also received in a window.
 bench-live: build
 	./$(BUILD)/sstv_bench --benchmark_filter='Live|DisableEnable|SignalMask'
+
+# The program, its driver file, manual page, desktop entry, icon and bash completion under PREFIX
+# (staged under DESTDIR when it is set).
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target sstv_installable
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# sstv_VERSION_ARCH.deb in the build directory.
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target sstv_installable
+	cd $(BUILD) && cpack -G DEB
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

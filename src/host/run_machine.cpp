@@ -15,6 +15,7 @@
 #include "config/graph_mode_table.h"
 #include "host/display.h"
 #include "host/held_output.h"
+#include "host/installed_data.h"
 #include "host/key_script.h"
 #include "host/key_wait_message.h"
 #include "host/mode_typist.h"
@@ -235,6 +236,7 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
     setup.com2 = lines;
     setup.currentDirectory = options.directory.empty() ? "." : options.directory;
     const KeyWaitMessage keyWaitMessage(setup.currentDirectory, options.programParameters);
+    setup.sharedDirectory = InstalledDataDirectory();
     setup.parameters = options.programParameters;
     setup.heapKb = options.heapKb;
     pc::powerOn(setup);

@@ -7,6 +7,7 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/machine_internal.h"
 
 namespace {
 
@@ -20,12 +21,11 @@ int resultOf(int error) {
     }
 }
 
-int openFile(DosFile& file, const char* name, uint16_t recordSize, int flags) {
+int openFile(DosFile& file, const std::filesystem::path& path, uint16_t recordSize, int flags) {
     if (file.handle >= 0) {
         close(file.handle);
         file.handle = -1;
     }
-    const std::string path = (pc::currentDirectory() / name).string();
     // Without waiting: a FIFO would block the open until someone writes to it.
     int fd;
     do {
@@ -48,8 +48,27 @@ int openFile(DosFile& file, const char* name, uint16_t recordSize, int flags) {
 
 }  // namespace
 
+namespace pc {
+
+DosPath findFile(const std::filesystem::path& name) {
+    DosPath own{currentDirectory() / name, false};
+    std::error_code error;
+    if (sharedDirectory().empty() || std::filesystem::exists(own.path, error)) {
+        return own;
+    }
+    DosPath behind{sharedDirectory() / name, true};
+    return std::filesystem::exists(behind.path, error) ? behind : own;
+}
+
+}  // namespace pc
+
 int fileReset(DosFile& file, const char* name, uint16_t recordSize) {
-    const int result = openFile(file, name, recordSize, O_RDWR);
+    const pc::DosPath found = pc::findFile(name);
+    if (found.shared) {
+        // Read-only, as a file with the DOS attribute: it cannot be opened for writing.
+        return kDosAccessDenied;
+    }
+    const int result = openFile(file, found.path, recordSize, O_RDWR);
     // A file without write permission is read-only, as the DOS attribute would make it, even for
     // a user whom the host lets write anyway.
     struct stat info {};
@@ -61,13 +80,14 @@ int fileReset(DosFile& file, const char* name, uint16_t recordSize) {
 }
 
 int fileRewrite(DosFile& file, const char* name, uint16_t recordSize) {
-    // DOS refuses to create a file over a read-only one.
+    // DOS refuses to create a file over a read-only one. A shared file does not count: the new
+    // one is the current directory's own and goes in front of it.
     struct stat info {};
-    const std::string path = (pc::currentDirectory() / name).string();
+    const std::filesystem::path path = pc::currentDirectory() / name;
     if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) {
         return kDosAccessDenied;
     }
-    return openFile(file, name, recordSize, O_RDWR | O_CREAT | O_TRUNC);
+    return openFile(file, path, recordSize, O_RDWR | O_CREAT | O_TRUNC);
 }
 
 namespace {

@@ -10,16 +10,22 @@ namespace {
 
 std::vector<std::string> parameters;
 std::filesystem::path directory = ".";
+std::filesystem::path shared;
 
 }  // namespace
 
 void resetProgram(const MachineSetup& setup) {
     parameters = setup.parameters;
     directory = setup.currentDirectory;
+    shared = setup.sharedDirectory;
 }
 
 const std::filesystem::path& currentDirectory() {
     return directory;
+}
+
+const std::filesystem::path& sharedDirectory() {
+    return shared;
 }
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #include "platform/bgi_driver_file.h"
 #include "platform/graphics_state.h"
 #include "platform/machine.h"
+#include "platform/machine_internal.h"
 
 namespace pc {
 namespace {
@@ -56,9 +57,10 @@ int loadDriver(const GraphicsScreen& screen, const char* path) {
     if (library.registered[index(screen.family)]) {
         return grOk;
     }
-    const std::filesystem::path directory =
-        path == nullptr || *path == '\0' ? currentDirectory() : currentDirectory() / path;
-    std::ifstream file(directory / library.driverFile, std::ios::binary);
+    const std::filesystem::path name = path == nullptr || *path == '\0'
+                                           ? std::filesystem::path(library.driverFile)
+                                           : std::filesystem::path(path) / library.driverFile;
+    std::ifstream file(findFile(name).path, std::ios::binary);
     if (!file) {
         return grFileNotFound;
     }

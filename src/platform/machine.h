@@ -47,6 +47,9 @@ struct MachineSetup {
     ModemLines* com1 = nullptr;     // null: an open port, all inputs 0
     ModemLines* com2 = nullptr;
     std::filesystem::path currentDirectory = ".";
+    // Empty, or a directory whose files show read-only behind the current directory's own (the
+    // installed driver files); a file in the current directory wins.
+    std::filesystem::path sharedDirectory;
     std::vector<std::string> parameters;  // the DOS command line
     uint32_t heapKb = 400;
     uint32_t biosTicksAtPowerOn = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // How the devices of the virtual PC reach each other; not for the system or the host.
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/machine.h"
 
@@ -14,5 +15,15 @@ void resetHeap(uint32_t heapKb);
 void resetKeyboard();
 void resetDiskette();
 void resetProgram(const MachineSetup& setup);
+
+const std::filesystem::path& sharedDirectory();
+
+// Where a name relative to the current directory is read from: the current directory's file, or
+// else the shared directory's (read-only), or else the current directory's path of a missing file.
+struct DosPath {
+    std::filesystem::path path;
+    bool shared = false;
+};
+DosPath findFile(const std::filesystem::path& name);
 
 }  // namespace pc

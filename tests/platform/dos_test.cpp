@@ -53,17 +53,29 @@ protected:
             std::filesystem::temp_directory_path() /
             ("dos-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
              testing::UnitTest::GetInstance()->current_test_info()->name());
+        shared_ = directory_.string() + "-shared";
         std::filesystem::create_directories(directory_);
+        std::filesystem::create_directories(shared_);
         pc::MachineSetup setup;
         setup.currentDirectory = directory_;
+        setup.sharedDirectory = shared_;
         setup.parameters = {"/c", "x"};
         pc::powerOn(setup);
     }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
+    void TearDown() override {
+        std::filesystem::remove_all(directory_);
+        std::filesystem::remove_all(shared_);
+    }
     void Write(const std::string& name, const std::string& bytes) {
         std::ofstream(directory_ / name, std::ios::binary) << bytes;
     }
+    static std::string Read(const std::filesystem::path& file) {
+        std::string bytes;
+        std::getline(std::ifstream(file, std::ios::binary), bytes);
+        return bytes;
+    }
     std::filesystem::path directory_;
+    std::filesystem::path shared_;
 };
 
 TEST_F(DosFiles, ResultCodesInsteadOfStops) {
@@ -113,6 +125,29 @@ TEST_F(DosFiles, RewriteReplacesAndRecordsRoundTrip) {
     EXPECT_EQ(fileRead(f, record), kDosOk);
     EXPECT_EQ(std::string(record, 4), "wxyz");
     fileClose(f);
+}
+
+TEST_F(DosFiles, SharedFilesShowReadOnlyBehindTheDirectorysOwn) {
+    std::ofstream(shared_ / "ONLY.BGI", std::ios::binary) << "theirs";
+    std::ofstream(shared_ / "BOTH.DAT", std::ios::binary) << "theirs";
+    Write("BOTH.DAT", "mine");
+    DosFile f;
+    char record[4];
+    EXPECT_EQ(fileReset(f, "ONLY.BGI", 4), kDosAccessDenied) << "read-only";
+    ASSERT_EQ(fileReset(f, "BOTH.DAT", 4), kDosOk);
+    EXPECT_EQ(fileRead(f, record), kDosOk);
+    EXPECT_EQ(std::string(record, 4), "mine") << "the current directory's own wins";
+    fileClose(f);
+
+    // A new file goes in front of the shared one, which stays as it was.
+    ASSERT_EQ(fileRewrite(f, "ONLY.BGI", 4), kDosOk);
+    EXPECT_EQ(fileWrite(f, "mine"), kDosOk);
+    fileClose(f);
+    EXPECT_EQ(Read(directory_ / "ONLY.BGI"), "mine");
+    EXPECT_EQ(Read(shared_ / "ONLY.BGI"), "theirs");
+    EXPECT_EQ(fileReset(f, "ONLY.BGI", 4), kDosOk);
+    fileClose(f);
+    EXPECT_EQ(fileReset(f, "NONE.DAT", 4), kDosFileNotFound);
 }
 
 TEST_F(DosFiles, ParametersAreTheProgramsOwn) {

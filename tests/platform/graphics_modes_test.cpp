@@ -127,6 +127,19 @@ TEST_F(GraphicsModes, TheBuiltDriverFileIsAccepted) {
     EXPECT_EQ(enter(IBM8514, 1), grOk);
 }
 
+TEST_F(GraphicsModes, TheSharedDirectorysDriverFileServesWhenTheCurrentHasNone) {
+    const std::filesystem::path shared = directory_ / "shared";
+    std::filesystem::create_directories(shared);
+    std::filesystem::rename(directory_ / kIbm8514DriverFile, shared / kIbm8514DriverFile);
+    pc::MachineSetup setup;
+    setup.currentDirectory = directory_;
+    setup.sharedDirectory = shared;
+    pc::powerOn(setup);
+    EXPECT_EQ(enter(IBM8514, 1), grOk);
+    writeDriverFile("not a driver");
+    EXPECT_EQ(enter(IBM8514, 1), grInvalidDriver) << "the current directory's file wins";
+}
+
 // A built-in family that the program did not register is looked for as its driver file, which
 // the build does not provide.
 TEST_F(GraphicsModes, UnregisteredBuiltInFamilyIsLookedForAsAFile) {

@@ -1,0 +1,55 @@
+# What `cmake --install` puts under the prefix: the program, its driver file, the manual page, a
+# desktop entry with its icon, and bash completion. The program finds its data directory relative
+# to its own path, so a relocated prefix and DESTDIR staging work.
+include(GNUInstallDirs)
+
+# `install` and `package` take what is built; the tests and benchmarks are not installed.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+set(SSTV_DATA_DIR ${CMAKE_INSTALL_DATADIR}/sstv)
+file(RELATIVE_PATH SSTV_DATA_FROM_BINARY ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/sstv)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/host/installed_data.cpp
+                            PROPERTIES COMPILE_DEFINITIONS SSTV_DATA_FROM_BINARY="${SSTV_DATA_FROM_BINARY}")
+
+# The manual page, from its scdoc source; installed compressed, as Debian keeps manual pages.
+find_program(SCDOC scdoc REQUIRED)
+find_program(GZIP gzip REQUIRED)
+set(SSTV_MAN_PAGE ${CMAKE_BINARY_DIR}/sstv.1)
+add_custom_command(
+  OUTPUT ${SSTV_MAN_PAGE} ${SSTV_MAN_PAGE}.gz
+  COMMAND sh -c "\"$0\" < \"$1\" > \"$2\"" ${SCDOC} ${CMAKE_SOURCE_DIR}/docs/sstv.1.scd
+          ${SSTV_MAN_PAGE}
+  COMMAND ${GZIP} -9nkf ${SSTV_MAN_PAGE}
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/sstv.1.scd
+  COMMENT "Writing the manual page"
+  VERBATIM)
+add_custom_target(sstv_man ALL DEPENDS ${SSTV_MAN_PAGE} ${SSTV_MAN_PAGE}.gz)
+
+# The changelog (Debian's format, as a native package keeps it), compressed reproducibly.
+set(SSTV_DEBIAN_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${SSTV_DEBIAN_CHANGELOG}
+  COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$2\"" ${GZIP} ${CMAKE_SOURCE_DIR}/data/changelog
+          ${SSTV_DEBIAN_CHANGELOG}
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/changelog
+  VERBATIM)
+add_custom_target(sstv_changelog ALL DEPENDS ${SSTV_DEBIAN_CHANGELOG})
+
+# Everything that the installation takes from the build tree.
+add_custom_target(sstv_installable)
+cmake_language(DEFER CALL add_dependencies sstv_installable sstv ibm8514_driver sstv_man
+               sstv_changelog)
+
+cmake_language(DEFER CALL install TARGETS sstv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${SSTV_IBM8514_DRIVER_FILE} DESTINATION ${SSTV_DATA_DIR})
+install(FILES ${SSTV_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/data/sstv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/data/sstv.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/data/sstv.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME sstv)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/data/copyright ${SSTV_DEBIAN_CHANGELOG}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -1,0 +1,100 @@
+// `cmake --install` into a staged prefix, and the installed program run from another directory
+// with an IBM 8514 configuration: the driver file comes from the installed data directory unless
+// the current directory has one of its own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/png_file.h"
+#include "support/shell_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RunShell;
+using testing_support::ShellWord;
+
+constexpr const char* kPrefix = "/opt/sstv-test";
+// SSTV.CNF for row 8 of the dialog: IBM 8514, mode 1, colour monitor, COM1.
+const std::string kIbm8514Configuration("\x06\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01", 11);
+
+class Installation : public testing::Test {
+protected:
+    void SetUp() override {
+        work_ = testing_support::FreshTestDirectory("sstv-install");
+        const testing_support::CommandResult installed = RunShell(
+            "DESTDIR=" + ShellWord((work_ / "stage").string()) + " " + ShellWord(SSTV_CMAKE) +
+            " --install " + ShellWord(SSTV_BUILD_DIR) + " --prefix " + kPrefix);
+        ASSERT_EQ(installed.exitCode, 0) << installed.output;
+        root_ = work_ / "stage" / fs::path(kPrefix).relative_path();
+    }
+    void TearDown() override { fs::remove_all(work_); }
+
+    fs::path work_;
+    fs::path root_;
+};
+
+TEST_F(Installation, EveryPartIsInItsPlace) {
+    for (const char* part :
+         {"bin/sstv", "share/sstv/IBM8514.BGI", "share/man/man1/sstv.1.gz",
+          "share/applications/sstv.desktop", "share/icons/hicolor/scalable/apps/sstv.svg",
+          "share/bash-completion/completions/sstv", "share/doc/sstv/copyright",
+          "share/doc/sstv/examples/ring.lines"}) {
+        EXPECT_TRUE(fs::is_regular_file(root_ / part)) << part;
+    }
+    const fs::perms mode = fs::status(root_ / "bin/sstv").permissions();
+    EXPECT_NE(mode & fs::perms::others_exec, fs::perms::none);
+}
+
+// What the IBM 8514 screen comes up with, by where the driver file is.
+TEST_F(Installation, TheDriverFileIsTheCurrentDirectorysOrElseTheInstalledOne) {
+    struct Case {
+        const char* name;
+        const char* ownDriver;  // the current directory's IBM8514.BGI: "" none, or a copy of
+        bool installedDriver;   // the installed one left in place
+        bool graphics;
+    };
+    const Case cases[] = {
+        {"only the installed one", "", true, true},
+        {"a wrong one of its own wins", "wrong", true, false},
+        {"a right one of its own", "right", false, true},
+        {"none at all", "", false, false},
+    };
+    const fs::path installedDriver = root_ / "share/sstv/IBM8514.BGI";
+    const fs::path keptDriver = work_ / "IBM8514.BGI";
+    fs::copy_file(installedDriver, keptDriver);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path run = work_ / "run";
+        fs::remove_all(run);
+        fs::create_directories(run);
+        std::ofstream(run / "SSTV.CNF", std::ios::binary) << kIbm8514Configuration;
+        std::ofstream(run / "picture.lines") << "40 1 1 0\n3000 0 0 9\n";
+        if (std::string(c.ownDriver) == "right") {
+            fs::copy_file(keptDriver, run / "IBM8514.BGI");
+        } else if (std::string(c.ownDriver) == "wrong") {
+            std::ofstream(run / "IBM8514.BGI") << "not a driver\n";
+        }
+        std::error_code ignored;
+        fs::remove(installedDriver, ignored);
+        if (c.installedDriver) {
+            fs::copy_file(keptDriver, installedDriver);
+        }
+
+        const testing_support::CommandResult result = RunShell(
+            "cd " + ShellWord(run.string()) + " && " + ShellWord((root_ / "bin/sstv").string()) +
+            " --time virtual --display none --input lines:picture.lines"
+            " --keys '{Enter} @end q' --snapshot screen.png");
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(fs::exists(run / "screen.png"), c.graphics) << result.output;
+        if (c.graphics && fs::exists(run / "screen.png")) {
+            const testing_support::PngImage screen = testing_support::ReadPng(run / "screen.png");
+            EXPECT_EQ(screen.width, 1024u);
+            EXPECT_EQ(screen.height, 768u);
+        }
+        EXPECT_FALSE(fs::exists(root_ / "share/sstv/SSTV.CNF")) << "nothing written behind";
+    }
+}
+
+}  // namespace
