@@ -4,14 +4,16 @@
 # "OPTION VALUE" lines of one form of the command (host, encode or decode); VALUE is empty for an
 # option that takes none, alternatives as a|b, or a placeholder such as FILE or DIR.
 _sstv_options() {
-    "$1" --help 2>/dev/null | awk -v form="$2" '
-        { mine = form == "host" ? $0 !~ /sstv (en|de)code / : index($0, "sstv " form " ") > 0 }
-        mine {
+    local form=$2
+    [[ $form == host ]] && form=
+    "$1" $form --help 2>/dev/null | awk -v form="$2" '
+        form == "host" && /sstv (en|de)code / { next }
+        {
             for (i = 1; i <= NF; i++) {
                 word = $i; gsub(/[][,]/, "", word)
-                if (word !~ /^--[a-z][a-z-]*$/) continue
+                if (word !~ /^(--[a-z][a-z-]*|-[a-zA-Z])$/) continue
                 value = $(i + 1); gsub(/[][,]/, "", value)
-                print word, (value ~ /^--/ || value !~ /^[A-Z]|[|]/) ? "" : value
+                print word, (value ~ /^-/ || value !~ /^[A-Z]|[|]/) ? "" : value
             }
         }'
 }
@@ -42,7 +44,9 @@ _sstv() {
 
     local specs value
     specs=$(_sstv_options "${words[0]}" "$form")
-    value=$(awk -v option="$prev" '$1 == option { print $2 }' <<<"$specs")
+    # The most telling description of the option's value: alternatives before a placeholder.
+    value=$(awk -v option="$prev" '$1 == option && $2 != "" && (value == "" || $2 ~ /[|]/) {
+        value = $2 } END { print value }' <<<"$specs")
     local -a found
     if [[ -n $value ]]; then
         case $value in
@@ -52,7 +56,7 @@ _sstv() {
             *FILE* | IN* | OUT*) mapfile -t found < <(compgen -f -- "$typed") ;;
         esac
     elif [[ $typed == -* ]]; then
-        mapfile -t found < <(compgen -W "$(awk '{ print $1 }' <<<"$specs")" -- "$typed")
+        mapfile -t found < <(compgen -W "$(awk '{ print $1 }' <<<"$specs" | sort -u)" -- "$typed")
     elif ((${#words[@]} == 2)); then
         mapfile -t found < <(compgen -W "encode decode /c" -- "$typed")
     elif [[ $form != host ]]; then

@@ -76,6 +76,8 @@ TEST_F(BashCompletion, OffersOptionsSubcommandsAndValues) {
         {"encode ring.lines out.wav --mode ", "", "L M H C K X"},
         {"encode --r", "--r", "--rate"},
         {"decode --i", "--i", ""},
+        {"decode -", "-", "-h -V --help --version --mode"},
+        {"decode in.wav --mode ", "", "L M H C K X"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Offered(c.typed, c.word), SortedWords(c.offered)) << "after '" << c.typed << "'";

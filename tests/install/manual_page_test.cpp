@@ -37,14 +37,26 @@ std::set<std::string> Matches(const std::string& text, const std::regex& pattern
     return found;
 }
 
+// The lines that begin an entry of a list: the terms in bold.
+std::string EntryLines(const std::string& page) {
+    std::istringstream lines(page);
+    std::string entries;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("*")) {
+            entries += line + "\n";
+        }
+    }
+    return entries;
+}
+
 TEST(ManualPage, DescribesEveryOptionOfTheHelp) {
-    const std::string page = ManualPageSource();
+    const std::string entries = EntryLines(ManualPageSource());
     const std::set<std::string> options =
-        Matches(HelpOfEveryForm(), std::regex("(--[a-z][a-z-]*)"));
+        Matches(HelpOfEveryForm(), std::regex(R"((?:^|[\s,\[])(--[a-z][a-z-]*|-[a-zA-Z])\b)"));
     ASSERT_GE(options.size(), 10u) << "the help lists the options";
     for (const std::string& option : options) {
-        // As the bold entry that describes it, not only mentioned somewhere.
-        EXPECT_NE(page.find("\n*" + option + "*"), std::string::npos)
+        // As an entry that describes it, not only mentioned somewhere.
+        EXPECT_NE(entries.find("*" + option + "*"), std::string::npos)
             << option << " is listed by --help but has no entry in docs/sstv.1.scd";
     }
 }
