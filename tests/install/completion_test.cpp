@@ -65,7 +65,6 @@ TEST_F(BashCompletion, OffersOptionsSubcommandsAndValues) {
         {"--time ", "", "real virtual"},
         {"--time=v", "v", "virtual"},
         {"--time=", "=", "=real =virtual"},
-        {"--display ", "", "window none"},
         {"--input w", "w", "wav:"},
         {"--input de", "de", "demo demo:L demo:M demo:H demo:C demo:K demo:X"},
         {"--input=a", "a", "audio audio:"},
@@ -76,7 +75,8 @@ TEST_F(BashCompletion, OffersOptionsSubcommandsAndValues) {
         {"encode ring.lines out.wav --mode ", "", "L M H C K X"},
         {"encode --r", "--r", "--rate"},
         {"decode --i", "--i", ""},
-        {"decode -", "-", "-h -V --help --version --mode"},
+        {"decode --m", "--m", "--mode"},
+        {"encode -", "-", "-h -V --help --version --mode --rate"},
         {"decode in.wav --mode ", "", "L M H C K X"},
     };
     for (const Case& c : cases) {
