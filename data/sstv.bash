@@ -50,7 +50,11 @@ _sstv() {
     local -a found
     if [[ -n $value ]]; then
         case $value in
-            *'|'*) mapfile -t found < <(compgen -W "${value//|/ }" -- "$typed") ;;
+            # K alone among alternatives stands for the mode letters.
+            *'|'*)
+                [[ $value == K\|* ]] && value="L|M|H|C|K|X|${value#K|}"
+                mapfile -t found < <(compgen -W "${value//|/ }" -- "$typed")
+                ;;
             SOURCE) mapfile -t found < <(_sstv_inputs "$typed") ;;
             *DIR*) mapfile -t found < <(compgen -d -- "$typed") ;;
             *FILE* | IN* | OUT*) mapfile -t found < <(compgen -f -- "$typed") ;;

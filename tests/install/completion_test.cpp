@@ -77,7 +77,8 @@ TEST_F(BashCompletion, OffersOptionsSubcommandsAndValues) {
         {"decode --i", "--i", ""},
         {"decode --m", "--m", "--mode"},
         {"encode -", "-", "-h -V --help --version --mode --rate"},
-        {"decode in.wav --mode ", "", "L M H C K X"},
+        {"decode in.wav --mode ", "", "L M H C K X auto"},
+        {"--mode a", "a", "auto"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Offered(c.typed, c.word), SortedWords(c.offered)) << "after '" << c.typed << "'";
