@@ -1,5 +1,7 @@
 #include "host/signals.h"
 
+#include "host/terminal_restore.h"
+
 #include <pthread.h>
 #include <time.h>
 
@@ -20,9 +22,14 @@ static_assert(std::atomic<int>::is_always_lock_free);
 struct sigaction previous[2];
 
 void onStopSignal(int signal) {
-    stopSignal.store(signal, std::memory_order_relaxed);
-    // The next one ends the process as it would have without us.
+    if (stopSignal.exchange(signal, std::memory_order_relaxed) == 0) {
+        return;
+    }
+    // A second one before the run has stopped ends the process as it would have without us, but
+    // not with the terminal left in the display's modes.
+    GiveTerminalBackInSignalHandler();
     std::signal(signal, SIG_DFL);
+    raise(signal);
 }
 
 timespec monotonicNow() {

@@ -31,19 +31,7 @@ std::array<struct sigaction, kCrashSignals.size()> previous{};
 // Async-signal-safe: write, tcsetattr, sigaction and raise only. The previous action (the
 // default, or a sanitizer's report) then handles the signal.
 void onCrash(int signal) {
-    if (armed != 0) {
-        armed = 0;
-        std::size_t done = 0;
-        while (done < restoreLength) {
-            const ssize_t n =
-                write(terminalFd, restoreSequence.data() + done, restoreLength - done);
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        tcsetattr(terminalFd, TCSANOW, &savedModes);
-    }
+    GiveTerminalBackInSignalHandler();
     for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
         if (kCrashSignals[i] == signal) {
             sigaction(signal, &previous[i], nullptr);
@@ -58,6 +46,22 @@ void onContinue(int) {
 }
 
 }  // namespace
+
+void GiveTerminalBackInSignalHandler() {
+    if (armed == 0) {
+        return;
+    }
+    armed = 0;
+    std::size_t done = 0;
+    while (done < restoreLength) {
+        const ssize_t n = write(terminalFd, restoreSequence.data() + done, restoreLength - done);
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    tcsetattr(terminalFd, TCSANOW, &savedModes);
+}
 
 void rememberTerminalModes(int fd) {
     terminalFd = fd;

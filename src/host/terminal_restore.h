@@ -14,6 +14,10 @@ void rememberTerminalModes(int fd);
 // signal takes its usual course.
 void restoreTerminalOnCrash(const std::string& sequence);
 
+// For a handler that is about to end the process: the terminal's modes and the sequence written
+// back at once, if the terminal display has the terminal. Async-signal-safe.
+void GiveTerminalBackInSignalHandler();
+
 // The terminal is given back in order; a crash no longer touches it.
 void forgetTerminalOnCrash();
 

@@ -331,12 +331,11 @@ TEST_P(WaysOut, GiveTheTerminalBackAsItWas) {
     ExpectTerminalGivenBack();
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminal, WaysOut,
-                         testing::Values(WayOut{"Ctrl-C", "C-c", "", 130},
-                                         WayOut{"SIGTERM", "", "TERM", 143},
-                                         WayOut{"Ctrl-\\", "'C-\\'", "", -1},
-                                         WayOut{"a hang-up", "", "HUP", -1},
-                                         WayOut{"a crash", "", "SEGV", -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, WaysOut,
+    testing::Values(WayOut{"Ctrl-C", "C-c", "", 130}, WayOut{"Ctrl-C twice", "C-c C-c", "", 130},
+                    WayOut{"SIGTERM", "", "TERM", 143}, WayOut{"Ctrl-\\", "'C-\\'", "", -1},
+                    WayOut{"a hang-up", "", "HUP", -1}, WayOut{"a crash", "", "SEGV", -1}));
 
 TEST_F(Terminal, AStartUpErrorStaysInViewAfterTheTerminalIsGivenBack) {
     Configure(6, 1);  // IBM 8514, without its driver file in the directory
