@@ -107,6 +107,12 @@ const std::string& OptionValue::outputFile() const {
 }
 
 const std::string& OptionValue::outputDirectory() const {
+    // `--save pictures` on a first run: the directory is made, but not a missing path to it.
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(text, error)) &&
+        !std::filesystem::create_directory(text, error) && error) {
+        fail("cannot make the directory " + quoted(text) + " (" + error.message() + ")");
+    }
     directory();
     if (const files::WriteFailure place = files::CheckOutputDirectory(text)) {
         fail("cannot write pictures into " + quoted(text) + " (" + *place + ")");

@@ -48,7 +48,7 @@ struct DecodeArguments {
 
 constexpr Option<DecodeArguments> kDecodeOptions[] = {
     {"--save", kTakesValue,
-     [](DecodeArguments& o, const OptionValue& v) { o.saveDirectory = v.directory(); }},
+     [](DecodeArguments& o, const OptionValue& v) { o.saveDirectory = v.outputDirectory(); }},
     {"--mode", kTakesValue,
      [](DecodeArguments& o, const OptionValue& v) { o.mode = ParseModeChoice(v); }},
     {"--jobs", kTakesValue,
@@ -108,12 +108,6 @@ std::optional<std::string> checkOutputs(const DecodeArguments& args) {
                 return args.outPng->string() + " is the input " + input +
                        "; refusing to overwrite it";
             }
-        }
-    }
-    if (args.saveDirectory) {
-        if (const files::WriteFailure failure =
-                files::CheckOutputPlace(*args.saveDirectory / "sstv-check.png")) {
-            return "cannot save pictures in " + args.saveDirectory->string() + ": " + *failure;
         }
     }
     return std::nullopt;

@@ -80,7 +80,8 @@ TEST(HostOptions, OutputPlacesAreCheckedBeforeTheRun) {
         {"--snapshot", "loop/new.png", "Too many levels of symbolic links"},
         {"--snapshot", std::string(256, 'n') + ".png", "File name too long"},
         {"--save", "sub", ""},
-        {"--save", "none", "is not a directory"},
+        {"--save", "new", ""},
+        {"--save", "none/new", "No such file"},
         {"--save", "file.txt", "is not a directory"},
         {"--save", "loop", "is not a directory"},
     };
@@ -97,7 +98,7 @@ TEST(HostOptions, OutputPlacesAreCheckedBeforeTheRun) {
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
     }
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"file.txt", "loop", "sub"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"file.txt", "loop", "new", "sub"}));
 }
 
 }  // namespace
