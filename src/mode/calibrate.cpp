@@ -23,19 +23,21 @@ bool FourPlaneScreen() {
     return graphDriver == EGA || graphDriver == VGA || graphDriver == IBM8514;
 }
 
-// The test row of screen row y: every column lit, with the per-column work of a renderer.
-void BuildTestRow(uint16_t y, const uint8_t* line) {
+// The test row of screen row y: every column lit, with the per-column work of a renderer. Returns
+// how many samples lay above their threshold, so that the reads and comparisons are kept.
+uint32_t BuildTestRow(uint16_t y, const uint8_t* line) {
     const uint32_t width = uint32_t{lastColumnIndex} + 1;
     const bool fourPlanes = FourPlaneScreen();
     uint8_t* out = ImageRow + kImageRowData;
     uint8_t bits = 0;
+    uint32_t above = 0;
     for (uint32_t i = 0; i < width; ++i) {
         const uint8_t threshold = DitherMatrix[(i & 3) * 4 + (y & 3)];
         const uint8_t sample = line[xMap[i]];
         // The pixel is lit whatever the sample; the comparison is only the work it costs.
-        const bool lit = sample > threshold || true;
-        bits = fourPlanes ? static_cast<uint8_t>(bits * 2 + lit)
-                          : static_cast<uint8_t>(bits / 2 + 128 * lit);
+        above += sample > threshold ? 1u : 0u;
+        bits =
+            fourPlanes ? static_cast<uint8_t>(bits * 2 + 1) : static_cast<uint8_t>(bits / 2 + 128);
         if ((i & 7) == 7) {
             *out++ = bits;
         }
@@ -51,6 +53,7 @@ void BuildTestRow(uint16_t y, const uint8_t* line) {
             std::memcpy(plane0 + k * bytesPerPlaneRow, plane0, bytesPerPlaneRow);
         }
     }
+    return above;
 }
 
 }  // namespace
@@ -72,10 +75,13 @@ double SpeedFactorFor(int32_t hundredths) {
     return std::min(1.0, std::sqrt(kEightLinesHundredths / hundredths));
 }
 
+uint32_t testSamplesAboveThreshold = 0;
+
 uint16_t DrawTestRows() {
+    testSamplesAboveThreshold = 0;
     for (uint16_t y = 1;; ++y) {
         const uint16_t line = yMap[y];
-        BuildTestRow(y, LineBuffer(line));
+        testSamplesAboveThreshold += BuildTestRow(y, LineBuffer(line));
         putimage(1, y, ImageRow, COPY_PUT);
         if (line >= kTestLines || y >= lastRowIndex) {
             return y;

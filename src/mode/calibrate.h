@@ -9,7 +9,12 @@ int32_t HundredthsNow();
 double SpeedFactorFor(int32_t hundredths);
 
 // Draws the test rows from screen row 1 to the first row of line 8; returns the last row drawn.
+// Every pixel is lit, but each column reads its sample through the x-map and compares it with its
+// dither threshold as a renderer would, so that the test costs what drawing costs.
 uint16_t DrawTestRows();
+// How many samples of the last test rows lay above their threshold: the comparisons' result,
+// kept where the compiler cannot drop it.
+extern uint32_t testSamplesAboveThreshold;
 
 // Draws the test rows of the first eight lines of mode L, sets the speed factor, clears the
 // screen.

@@ -75,9 +75,13 @@ void RegisterDriver() {
 }
 
 void EnterGraphics() {
+    // initgraph writes back what it detected, so that a driver of 0 (detect) goes on with the
+    // driver and mode found, and mode setup chooses their renderer.
     int driver = graphDriver;
     int mode = graphMode;
     initgraph(&driver, &mode, "");
+    graphDriver = static_cast<int16_t>(driver);
+    graphMode = static_cast<int16_t>(mode);
     const int result = graphresult();
     if (result != grOk) {
         consoleWriteLine(grapherrormsg(result));

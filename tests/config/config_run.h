@@ -15,6 +15,7 @@
 #include "host/run_machine.h"
 #include "host/run_stopped.h"
 #include "platform/video_adapter.h"
+#include "support/test_directory.h"
 
 namespace testing_support {
 
@@ -30,9 +31,7 @@ inline std::string screenRow(int row) {
 class ScriptedRun : public testing::Test {
 protected:
     void SetUp() override {
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("sstv-config-" + std::to_string(getpid()) + "-" +
-                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory_ = testing_support::TestScratchPath("sstv-config");
         std::filesystem::remove_all(directory_);
         std::filesystem::create_directories(directory_);
         std::ofstream(directory_ / "input.lines") << "1 0 0 0\n";

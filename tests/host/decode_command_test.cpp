@@ -11,6 +11,7 @@
 
 #include "support/png_file.h"
 #include "support/receiver_run.h"
+#include "support/test_directory.h"
 #include "ui/main_program.h"
 
 namespace {
@@ -18,9 +19,7 @@ namespace {
 class DecodeCommand : public testing::Test {
 protected:
     void SetUp() override {
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("sstv-decode-test-" + std::to_string(getpid()) + "-" +
-                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory_ = testing_support::TestScratchPath("sstv-decode-test");
         std::filesystem::create_directories(directory_);
     }
     void TearDown() override { std::filesystem::remove_all(directory_); }

@@ -15,6 +15,7 @@
 #include "platform/interrupts.h"
 #include "platform/low_memory.h"
 #include "platform/ports.h"
+#include "support/test_directory.h"
 
 namespace {
 
@@ -65,12 +66,14 @@ void PollForever() {
 
 class ScriptedRun : public testing::Test {
 protected:
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove(scriptFile_, ignored);
+    }
     std::string Script(const std::string& text) {
-        const auto path = std::filesystem::temp_directory_path() /
-                          (std::string("vclock-") +
-                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::ofstream(path) << text;
-        return "lines:" + path.string();
+        scriptFile_ = testing_support::TestScratchPath("sstv-vclock");
+        std::ofstream(scriptFile_) << text;
+        return "lines:" + scriptFile_.string();
     }
     host::HostOptions Options(const std::string& input, const std::string& keys) {
         host::HostOptions o;
@@ -80,6 +83,9 @@ protected:
         o.keys = keys;
         return o;
     }
+
+private:
+    std::filesystem::path scriptFile_;
 };
 
 TEST_F(ScriptedRun, CaptureFollowsTheLineScriptAndEndKeysComeHalfASecondAfterTheInput) {

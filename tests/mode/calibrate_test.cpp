@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "capture/line_store.h"
 #include "mode/picture_geometry.h"
 #include "mode/setup_mode.h"
 #include "platform/graphics.h"
@@ -75,6 +77,34 @@ TEST(Calibrate, TestRowsPerScreenHeightAreLitAcrossThePicture) {
         }
         EXPECT_EQ(pc::video().pixel(1, 0), 0) << "row 0 is not used";
         EXPECT_EQ(pc::video().pixel(1, c.rows + 1), 0);
+    }
+}
+
+// The test rows do a renderer's per-column work: each column's sample, read through the x-map,
+// is compared with its threshold, and the lit pixels do not depend on it.
+TEST(Calibrate, TestRowsCompareTheSamplesTheXMapPicks) {
+    struct Case {
+        uint8_t level;       // in the first positions of every line, 0 behind them
+        uint16_t positions;  // how many positions hold the level
+    };
+    // 15 lies above every threshold of the dither matrix, 0 above none.
+    const Case cases[] = {{0, 257}, {15, 257}, {15, 40}, {15, 1}};
+    for (const Case& c : cases) {
+        ModeRig rig(VGA, 2);
+        SetupMode(0);
+        for (uint16_t line = 0; line <= 8; ++line) {
+            std::fill(LineBuffer(line), LineBuffer(line) + c.positions, c.level);
+        }
+        const uint16_t rows = DrawTestRows();
+        uint32_t columnsInside = 0;  // columns whose x-map entry lies among the filled positions
+        for (uint32_t i = 0; i <= lastColumnIndex; ++i) {
+            columnsInside += xMap[i] < c.positions ? 1u : 0u;
+        }
+        SCOPED_TRACE(testing::Message() << int{c.level} << " in " << c.positions);
+        EXPECT_EQ(testSamplesAboveThreshold, c.level == 0 ? 0u : rows * columnsInside);
+        for (int x = 1; x <= lastColumnIndex + 1; ++x) {
+            ASSERT_EQ(pc::video().pixel(x, 1), 15) << x;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "platform/low_memory.h"
 #include "platform/machine.h"
+#include "support/test_directory.h"
 
 namespace {
 
@@ -49,10 +50,7 @@ TEST(DosHeap, BlocksComeInEightByteGranulesAndFreedSpaceIsReused) {
 class DosFiles : public testing::Test {
 protected:
     void SetUp() override {
-        directory_ =
-            std::filesystem::temp_directory_path() /
-            ("dos-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory_ = testing_support::TestScratchPath("sstv-dos-files");
         shared_ = directory_.string() + "-shared";
         std::filesystem::create_directories(directory_);
         std::filesystem::create_directories(shared_);

@@ -13,6 +13,7 @@
 #include "platform/bgi_driver_file.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
+#include "support/test_directory.h"
 
 namespace testing_support {
 
@@ -43,9 +44,7 @@ inline std::string screenName(const testing::TestParamInfo<Screen>& info) {
 class PoweredOn : public testing::Test {
 protected:
     void SetUp() override {
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("sstv-screen-" + std::to_string(getpid()) + "-" +
-                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory_ = testing_support::TestScratchPath("sstv-screen");
         std::filesystem::remove_all(directory_);
         std::filesystem::create_directories(directory_);
         writeDriverFile(pc::driverFileContent("IBM8514"));

@@ -17,6 +17,7 @@
 #include "radio/input_error.h"
 #include "radio/round_trip.h"
 #include "radio/test_picture.h"
+#include "support/test_directory.h"
 
 namespace radio {
 namespace {
@@ -36,9 +37,7 @@ std::string LittleEndian16(const std::vector<float>& samples) {
 class PcmSource : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("sstv-pcm-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = testing_support::TestScratchPath("sstv-pcm");
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
