@@ -2,8 +2,11 @@
 //
 // In real time the timer interrupt is raised by a signal handler that can come between any two
 // instructions of the code below, so the state it shares with the main flow is written in a way
-// that survives that: the held ticks are a ring whose tail only the raiser moves, and whoever
-// delivers first claims delivery, so that the two flows never pop the same tick.
+// that survives that. Held ticks are periodic, so they are a count and the time of the oldest:
+// the count of ticks put in only the raiser moves, the count taken out only whoever holds the
+// delivery claim, and the oldest tick's time belongs to the raiser while nothing is held and to
+// the deliverer while something is. So the two flows never take the same tick, and there is no
+// limit to how many are held.
 #include "platform/interrupts.h"
 
 #include <array>
@@ -20,20 +23,19 @@ namespace {
 
 constexpr int kVectorCount = 256;
 constexpr uint8_t kTimerLineMask = 0x01;
-// Ticks held while the flag is clear: far more than a program holds them off for. A power of
-// two, so that the free-running ring indices wrap with it.
-constexpr uint32_t kHeldCapacity = 8192;
-static_assert((kHeldCapacity & (kHeldCapacity - 1)) == 0);
 
 std::array<InterruptHandler, kVectorCount> vectors{};
 volatile sig_atomic_t flagSet = 1;
 volatile sig_atomic_t inService = 0;
 volatile sig_atomic_t delivering = 0;
+volatile sig_atomic_t rescheduling = 0;
 uint8_t controllerMask = 0;
 
-std::array<MachineTime, kHeldCapacity> held{};
-volatile uint32_t heldHead = 0;  // next tick to deliver; moved by whoever holds the claim
-volatile uint32_t heldTail = 0;  // next free place; moved by whoever raises the interrupt
+// Free-running counts: their difference is the number of ticks held.
+volatile uint32_t heldIn = 0;   // moved by whoever raises the interrupt
+volatile uint32_t heldOut = 0;  // moved by whoever holds the delivery claim
+MachineTime oldestHeld = 0;     // the scheduled time of the tick heldOut counts next
+uint32_t heldPeriod = 0;        // and the period of the schedule the held ticks belong to
 
 volatile sig_atomic_t inHandler = 0;
 MachineTime handlerTime = 0;
@@ -65,7 +67,7 @@ bool canDeliver() {
 }
 
 bool anyHeld() {
-    return heldHead != heldTail;
+    return heldIn != heldOut;
 }
 
 void deliver(MachineTime scheduled) {
@@ -97,8 +99,10 @@ void deliverHeld() {
         delivering = 1;
         fence();
         while (anyHeld() && lineOpen()) {
-            const MachineTime t = held[heldHead % kHeldCapacity];
-            heldHead = heldHead + 1;
+            const MachineTime t = oldestHeld;
+            oldestHeld = t + heldPeriod;
+            fence();
+            heldOut = heldOut + 1;
             deliver(t);
         }
         fence();
@@ -107,13 +111,15 @@ void deliverHeld() {
     } while (anyHeld() && canDeliver());
 }
 
-void hold(MachineTime scheduled) {
-    if (heldTail - heldHead == kHeldCapacity) {
-        return;
+// The ticks held follow each other at the period of the timer's schedule, so a new one needs only
+// counting; the first one held gives their time.
+void hold(MachineTime scheduled, uint32_t period) {
+    if (!anyHeld()) {
+        oldestHeld = scheduled;
+        heldPeriod = period;
+        fence();
     }
-    held[heldTail % kHeldCapacity] = scheduled;
-    fence();
-    heldTail = heldTail + 1;
+    heldIn = heldIn + 1;
 }
 
 }  // namespace
@@ -124,9 +130,12 @@ void resetInterrupts() {
     flagSet = 1;
     inService = 0;
     delivering = 0;
+    rescheduling = 0;
     controllerMask = 0;
-    heldHead = 0;
-    heldTail = 0;
+    heldIn = 0;
+    heldOut = 0;
+    oldestHeld = 0;
+    heldPeriod = 0;
     inHandler = 0;
     handlerTime = 0;
     delivered = 0;
@@ -142,6 +151,9 @@ MachineTime machineTime() {
 }
 
 void runTimerInterruptsUpTo(MachineTime t) {
+    if (rescheduling != 0) {
+        return;  // the ticks due now belong to a count that is being replaced
+    }
     Timer& channel = timer();
     while (channel.nextDue() <= t) {
         const MachineTime scheduled = channel.nextDue();
@@ -149,10 +161,22 @@ void runTimerInterruptsUpTo(MachineTime t) {
         if (!anyHeld() && canDeliver()) {
             deliver(scheduled);
         } else {
-            hold(scheduled);
+            hold(scheduled, channel.period());
             deliverHeld();
         }
     }
+}
+
+void beginRescheduling() {
+    rescheduling = 1;
+    fence();
+}
+
+// No raiser runs meanwhile, and a deliverer that the write interrupts finds nothing held after it.
+void endRescheduling() {
+    heldOut = heldIn;
+    fence();
+    rescheduling = 0;
 }
 
 uint64_t timerInterruptsDelivered() {

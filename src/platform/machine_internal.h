@@ -9,6 +9,10 @@ namespace pc {
 
 MachineClock* machineClock();
 void timerReprogrammed();
+// Around a change of the timer's schedule: no tick is raised meanwhile, and the end discards the
+// ticks held from the old count, as it discards the one whose signal is still on its way.
+void beginRescheduling();
+void endRescheduling();
 void resetInterrupts();
 void resetLowMemory();
 void resetHeap(uint32_t heapKb);

@@ -94,8 +94,10 @@ void Timer::writeDivisorByte(uint8_t value) {
     }
     if (complete) {
         // The new count takes effect at once: the next interrupt comes one period from now.
+        beginRescheduling();
         period_ = periodOf(divisor_);
         nextDue_ = machineTime() + period_;
+        endRescheduling();
         timerReprogrammed();
     }
 }

@@ -70,6 +70,51 @@ TEST_F(MachineTest, InterruptsHeldWhileDisabledComeOnEnableAtTheirScheduledTimes
     EXPECT_EQ(pc::timerInterruptsDelivered(), 3u);
 }
 
+// Held far longer than any program holds them off: none is lost.
+TEST_F(MachineTest, EveryHeldInterruptComesHoweverManyAreHeld) {
+    constexpr pc::MachineTime kTicks = 100000;
+    SetDivisor(10);
+    setvect(kTimerVector, &RecordingHandler);
+    disable();
+    pc::runTimerInterruptsUpTo(kTicks * 10);
+    enable();
+    ASSERT_EQ(handlerTimes.size(), kTicks);
+    for (std::size_t i = 0; i < handlerTimes.size(); ++i) {
+        ASSERT_EQ(handlerTimes[i], (i + 1) * 10) << i;
+    }
+}
+
+// Machine time that a test sets.
+class SetTime : public pc::MachineClock {
+public:
+    pc::MachineTime t = 0;
+    pc::MachineTime now() override { return t; }
+    void idle() override {}
+    void waitForKey() override {}
+};
+
+// A divisor write restarts the count: the ticks of the old one that were held, and the one whose
+// signal was on its way, are gone; the new count's ticks come at their times.
+TEST_F(MachineTest, ADivisorWriteDiscardsTheTicksOfTheOldCount) {
+    SetTime clock;
+    pc::MachineSetup setup;
+    setup.clock = &clock;
+    pc::powerOn(setup);
+    SetDivisor(100);
+    setvect(kTimerVector, &RecordingHandler);
+    disable();
+    pc::runTimerInterruptsUpTo(250);  // 100 and 200 held
+    clock.t = 350;                    // 300 is due, its signal not yet there
+    SetDivisor(60);
+    pc::runTimerInterruptsUpTo(350);
+    pc::runTimerInterruptsUpTo(480);
+    enable();
+    EXPECT_EQ(handlerTimes, (std::vector<pc::MachineTime>{410, 470}));
+    clock.t = 480;
+    pc::runTimerInterruptsUpTo(600);
+    EXPECT_EQ(handlerTimes, (std::vector<pc::MachineTime>{410, 470, 530, 590}));
+}
+
 TEST_F(MachineTest, NoFurtherTimerInterruptUntilEndOfInterrupt) {
     SetDivisor(100);
     setvect(kTimerVector, &ForgetfulHandler);

@@ -56,10 +56,12 @@ TEST(StartUpScreens, TheBannerShowsTheBlockLettersTheRuleAndTheAuthorRow) {
         }
         EXPECT_EQ(Row(2 + i), expected) << "row " << 2 + i;
     }
-    EXPECT_EQ(Row(10), "Bitte ENTER dr\x81"
-                       "cken ->");
+    EXPECT_EQ(Row(10),
+              "Bitte ENTER dr\x81"
+              "cken ->");
     EXPECT_EQ(Row(24), std::string(80, '\xC4'));
-    EXPECT_EQ(Row(25), "       SSTV-Programm f. IBM's und Kompatible               de QX7ZR (1989)");
+    EXPECT_EQ(Row(25),
+              "       SSTV-Programm f. IBM's und Kompatible               de QX7ZR (1989)");
 }
 
 // A graphics initialisation that fails writes the library's text below the banner and ends.
@@ -100,11 +102,13 @@ TEST(StartUpScreens, TheWrongDriverWarningStandsUnderTheGraphicsScreen) {
     run.Run(Quiet(run), "{Enter}");
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(pc::video().mode().graphics);
-    EXPECT_EQ(Row(1), "+++Achtung: evtl. falscher Graphiktreiber installiert. (\x8E"
-                      "ndern mit ZIB/C)");
+    EXPECT_EQ(Row(1),
+              "+++Achtung: evtl. falscher Graphiktreiber installiert. (\x8E"
+              "ndern mit ZIB/C)");
     EXPECT_EQ(Row(2), "");
-    EXPECT_EQ(Row(3), "Bitte \"Q\" dr\x81"
-                      "cken");
+    EXPECT_EQ(Row(3),
+              "Bitte \"Q\" dr\x81"
+              "cken");
 }
 
 // initgraph writes back what detection found: the VGA in mode 2, and its renderer draws.
