@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <thread>
 #include <vector>
 
 #include "host/display.h"
@@ -154,6 +156,56 @@ void BM_LivePcmPipeCpuWindow(benchmark::State& state) {
     ReceiveFromAPipe(state, host::DisplayMode::Window);
 }
 BENCHMARK(BM_LivePcmPipeCpuWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The receiver's main loop with nothing to receive polls the keyboard without end; each poll
+// that finds no key waits for the next tick, so the loop costs little. Goal: under 10 % of a
+// core, in real time headless, and at the banner in virtual time in a window.
+constexpr double kIdleGoalPercent = 10.0;
+
+void RecordGoal(benchmark::State& state, double goalPercent) {
+    const double percent = state.counters["cpu_percent_of_a_core"].value;
+    state.counters["goal_percent_at_most"] = goalPercent;
+    state.counters["goal_met"] = percent <= goalPercent ? 1 : 0;
+}
+
+void BM_LiveIdleMainLoopCpu(benchmark::State& state) {
+    Receive(state, host::DisplayMode::None, "pcm:/dev/null", "");
+    RecordGoal(state, kIdleGoalPercent);
+}
+BENCHMARK(BM_LiveIdleMainLoopCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The banner in virtual time in a window, with no scripted key to come: the run waits for the
+// window's events. Ended by SIGTERM after the measured time.
+void BM_LiveBannerCpuVirtualWindow(benchmark::State& state) {
+    if (!host::displayReachable()) {
+        state.SkipWithError("no display reachable (set DISPLAY, e.g. to an Xvfb server)");
+        return;
+    }
+    testing_support::ReceiverRun run(testing_support::Configuration{});
+    host::HostOptions options;
+    options.time = host::TimeMode::Virtual;
+    options.display = host::DisplayMode::Window;
+    options.input = run.LineInput("1 0 0 0\n");
+    options.directory = run.directory().string();
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        std::thread stopper([] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+            kill(getpid(), SIGTERM);
+        });
+        const double cpuBefore = CpuSeconds();
+        const Clock::time_point start = Clock::now();
+        host::RunMachine(options, &MainProgram);
+        wall = std::chrono::duration<double>(Clock::now() - start).count();
+        cpu = CpuSeconds() - cpuBefore;
+        stopper.join();
+        state.SetIterationTime(wall);
+    }
+    state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / wall;
+    RecordGoal(state, kIdleGoalPercent);
+}
+BENCHMARK(BM_LiveBannerCpuVirtualWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The tick probe: each capture-rate tick notes how far machine time had got when it ran.
 host::RealtimeClock* probeClock = nullptr;

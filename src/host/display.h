@@ -15,6 +15,12 @@ public:
     // Takes what was typed into the keyboard buffer and shows the screen if it changed. Throws
     // WindowClosed once the user has closed the window.
     virtual void service() = 0;
+    // Waits up to the time given for something to happen on it (a key, the window closed) and
+    // services it; for a program that can do nothing until a key comes.
+    virtual void awaitInput(int milliseconds) {
+        static_cast<void>(milliseconds);
+        service();
+    }
     // Someone can type on it, so a run never ends for want of scripted keys.
     virtual bool interactive() const = 0;
     // It is the terminal the run was started from: text that the program leaves on the screen at

@@ -84,6 +84,7 @@ public:
     WindowDisplay& operator=(const WindowDisplay&) = delete;
 
     void service() override;
+    void awaitInput(int milliseconds) override;
     bool interactive() const override { return true; }
     void showStatus(const std::string& text) override;
     void showSpectrum(const radio::SignalMonitor& monitor, bool shown) override;
@@ -181,6 +182,15 @@ void WindowDisplay::service() {
         draw(now);
         flashShown_ = flash;
     }
+}
+
+void WindowDisplay::awaitInput(int milliseconds) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, milliseconds) != 0) {
+        handle(event);
+    }
+    lastPump_ = 0;  // take what came with it at once
+    service();
 }
 
 void WindowDisplay::handle(const SDL_Event& event) {

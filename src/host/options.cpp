@@ -33,6 +33,10 @@ constexpr Option<HostOptions> kHostOptions[] = {
      [](HostOptions& o, const Value& v) { o.rate = static_cast<uint32_t>(v.sampleRate()); }},
     {"--quiet", kFlag, [](HostOptions& o, const Value&) { o.quiet = true; }},
     {"--list-audio", kFlag, [](HostOptions& o, const Value&) { o.listAudio = true; }},
+    {"--monitor", kTakesValue,
+     [](HostOptions& o, const Value& v) {
+         o.monitor = static_cast<Phosphor>(v.oneOf({"white", "green", "amber"}));
+     }},
 };
 
 }  // namespace
@@ -83,6 +87,8 @@ std::string UsageText() {
            "  --rate HZ           sample rate of raw PCM input (default 11025)\n"
            "  --quiet             no status line and no log lines while receiving\n"
            "  --list-audio        the capture devices that audio:DEVICE can name, and no run\n"
+           "  --monitor white|green|amber\n"
+           "                      the phosphor of two-colour screens (default white)\n"
            "  -h, --help          this text\n"
            "  -V, --version       the program's version\n"
            "\n"

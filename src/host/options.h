@@ -10,6 +10,8 @@ namespace host {
 
 enum class TimeMode { Real, Virtual };
 enum class DisplayMode { Auto, Window, Terminal, None };
+// The phosphor of a two-colour screen's monitor.
+enum class Phosphor { White, Green, Amber };
 
 // --mode: one mode for every picture, each picture's mode found by the input's look-ahead, or,
 // left out, auto for the inputs that look ahead (wav:, pcm:FILE) and nothing for the others.
@@ -32,6 +34,7 @@ struct HostOptions {
     bool quiet = false;      // no status line and no log lines
     bool listAudio = false;  // list the capture devices instead of running
     ModeChoice mode;
+    Phosphor monitor = Phosphor::White;
     bool help = false;
     bool version = false;
     std::vector<std::string> programParameters;

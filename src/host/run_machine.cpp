@@ -13,6 +13,7 @@
 
 #include "config/config_record.h"
 #include "config/graph_mode_table.h"
+#include "config/monochrome_monitor.h"
 #include "host/display.h"
 #include "host/held_output.h"
 #include "host/installed_data.h"
@@ -42,6 +43,8 @@ namespace host {
 namespace {
 
 constexpr const char* kDemoKeys = "{Enter} @end q";
+// How long a wait for the window's events lasts before a stop request is looked at again.
+constexpr int kInputWaitMilliseconds = 100;
 
 radio::OpenedInput openInput(const HostOptions& options) {
     radio::SourceOptions source;
@@ -117,6 +120,19 @@ void sayLastWords(const std::vector<std::string>& rows, bool inTerminal) {
     std::fflush(out);
 }
 
+// The light of a lit pixel on a two-colour screen, by the monitor's phosphor.
+pc::Rgb phosphorLight(Phosphor phosphor) {
+    switch (phosphor) {
+        case Phosphor::Green:
+            return {51, 255, 51};
+        case Phosphor::Amber:
+            return {255, 176, 0};
+        case Phosphor::White:
+            break;
+    }
+    return {255, 255, 255};
+}
+
 int reportUsageError(const std::string& message) {
     std::fprintf(stderr, "sstv: %s\n", message.c_str());
     return kUsageExitCode;
@@ -140,8 +156,15 @@ public:
             clock_.waitForKey();
             return;
         }
+        // Machine time runs on to the script's next key; with none to come, only the user can
+        // type, and the display is waited on instead of spinning.
         while (!pc::keyWaiting()) {
-            idle();
+            if (clock_.scriptedKeysLeft()) {
+                idle();
+            } else {
+                throwIfStopRequested();
+                display_.awaitInput(kInputWaitMilliseconds);
+            }
         }
     }
 
@@ -239,6 +262,7 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
     setup.sharedDirectory = InstalledDataDirectory();
     setup.parameters = options.programParameters;
     setup.heapKb = options.heapKb;
+    setup.monitor = {phosphorLight(options.monitor), &MonochromeMonitorWeights};
     pc::powerOn(setup);
     LoadDataSegment();
     keys.release(0, std::nullopt);

@@ -20,6 +20,8 @@ public:
 
     // Runs machine time on to the next timer interrupt, delivering it and releasing due keys.
     void step();
+    // The key script has keys that machine time will bring.
+    bool scriptedKeysLeft() const { return !keys_.usedUp(); }
 
 private:
     void releaseKeys();

@@ -38,6 +38,7 @@ void powerOn(const MachineSetup& setup) {
     resetHeap(setup.heapKb);
     resetKeyboard();
     resetVideo();
+    video().setMonitor(setup.monitor);
     resetProgram(setup);
     pokel(kBiosDataSegment, kBiosTickCount, setup.biosTicksAtPowerOn % kBiosTicksPerDay);
 }

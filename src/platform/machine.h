@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/video_adapter.h"
+
 namespace pc {
 
 // Machine time in cycles of the timer's 1,193,181.6 Hz input clock since power-on.
@@ -53,6 +55,7 @@ struct MachineSetup {
     std::vector<std::string> parameters;  // the DOS command line
     uint32_t heapKb = 400;
     uint32_t biosTicksAtPowerOn = 0;
+    Monitor monitor;
 };
 
 constexpr uint32_t kMaxHeapKb = 576;

@@ -32,6 +32,18 @@ constexpr Rgb egaRgb(uint8_t value) {
     return {dacComponent(c[0]), dacComponent(c[1]), dacComponent(c[2])};
 }
 
+constexpr int kFullWeight = 15;
+
+// The grey of the lit outputs' weights: their sum over 15 of full white.
+Rgb monochromeRgb(uint8_t value, const OutputWeights& weights) {
+    int sum = 0;
+    for (int output = 0; output < kColourOutputs; ++output) {
+        sum += ((value >> output) & 1) * weights[static_cast<std::size_t>(output)];
+    }
+    const auto grey = static_cast<uint8_t>(std::min(sum, kFullWeight) * 255 / kFullWeight);
+    return {grey, grey, grey};
+}
+
 }  // namespace
 
 VideoAdapter& video() {
@@ -122,16 +134,27 @@ void VideoAdapter::setDacEntry(int entry, uint8_t red, uint8_t green, uint8_t bl
     changed();
 }
 
+void VideoAdapter::setMonitor(Monitor monitor) {
+    monitor_ = std::move(monitor);
+    changed();
+}
+
 Rgb VideoAdapter::colourRgb(int colour) const {
-    switch (mode_.output) {
-        case ColourOutput::TwoColour:
-            return colour == 0 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
-        case ColourOutput::EgaBits:
-            return egaRgb(paletteRegister(colour));
-        case ColourOutput::Dac:
-            break;
+    if (mode_.output == ColourOutput::TwoColour) {
+        return colour == 0 ? Rgb{0, 0, 0} : monitor_.phosphor;
     }
-    const auto& entry = dac_[paletteRegister(colour)];
+    const uint8_t value = paletteRegister(colour);
+    // The EGA's graphics and text screens drive the six outputs with the register's bits.
+    const bool egaOutputs = mode_.output == ColourOutput::EgaBits || !mode_.graphics;
+    if (egaOutputs && monitor_.monochrome) {
+        if (const std::optional<OutputWeights> weights = monitor_.monochrome()) {
+            return monochromeRgb(value, *weights);
+        }
+    }
+    if (mode_.output == ColourOutput::EgaBits) {
+        return egaRgb(value);
+    }
+    const auto& entry = dac_[value];
     return {dacComponent(entry[0]), dacComponent(entry[1]), dacComponent(entry[2])};
 }
 

@@ -4,6 +4,7 @@
 // graphics library, the console and the video BIOS drive it; the host reads it to show the screen.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,19 @@ struct Rgb {
     uint8_t green = 0;
     uint8_t blue = 0;
     bool operator==(const Rgb&) const = default;
+};
+
+// A monochrome monitor's share of full white, in fifteenths, for each of the six colour outputs
+// of an EGA card, in the order of their palette-register bits: B G R b g r.
+constexpr int kColourOutputs = 6;
+using OutputWeights = std::array<uint8_t, kColourOutputs>;
+
+// What the screen is watched on.
+struct Monitor {
+    Rgb phosphor{255, 255, 255};  // a lit pixel of a two-colour screen
+    // Asked whenever a colour is shown: the weights of the outputs while a monochrome monitor
+    // hangs on them, nothing while a colour monitor does. Empty: always a colour monitor.
+    std::function<std::optional<OutputWeights>()> monochrome;
 };
 
 struct TextCell {
@@ -82,8 +96,10 @@ public:
     uint8_t paletteRegister(int index) const;
     void setPaletteRegister(int index, uint8_t value);
     void setDacEntry(int entry, uint8_t red, uint8_t green, uint8_t blue);
-    // The light that a colour number (a text attribute colour or a pixel) shows now.
+    // The light that a colour number (a text attribute colour or a pixel) shows now, on the
+    // monitor attached.
     Rgb colourRgb(int colour) const;
+    void setMonitor(Monitor monitor);
 
     // Text screen.
     TextCell cell(int column, int row) const;
@@ -112,6 +128,7 @@ private:
     std::array<uint8_t, kPaletteRegisters> registers_{};
     std::array<std::array<uint8_t, 3>, kDacEntries> dac_{};
     CursorPosition cursor_;
+    Monitor monitor_;
     uint64_t changes_ = 0;
     std::optional<ScreenImage> saved_;
 };

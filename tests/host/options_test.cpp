@@ -39,6 +39,9 @@ TEST(HostOptions, ValuesAreTaken) {
     EXPECT_EQ(o.keys, "{Enter} q");
     EXPECT_EQ(o.heapKb, 64u);
     EXPECT_EQ(o.directory, ".");
+    EXPECT_EQ(Parse({}).monitor, host::Phosphor::White);
+    EXPECT_EQ(Parse({"--monitor", "green"}).monitor, host::Phosphor::Green);
+    EXPECT_EQ(Parse({"--monitor=amber"}).monitor, host::Phosphor::Amber);
 }
 
 TEST(HostOptions, BadOptionsAndValuesAreRefused) {
@@ -53,6 +56,7 @@ TEST(HostOptions, BadOptionsAndValuesAreRefused) {
         {"--input"},
         {"--snapshot", "/nonexistent-dir/x.png"},
         {"--rate", "100"},
+        {"--monitor", "blue"},
     };
     for (const auto& args : bad) {
         EXPECT_THROW(Parse(args), host::OptionsError) << args[0];

@@ -248,4 +248,29 @@ TEST(RealTime, TheDemoIsReceivedAtTheCaptureRate) {
     EXPECT_GT(rowsDrawn, 40) << "rows of the demo picture were drawn in real time";
 }
 
+// Every tick samples the demodulator at its scheduled machine time, so real time receives the
+// very picture that virtual time does.
+TEST(RealTime, TheFirstDemoPictureIsTheOneReceivedInVirtualTime) {
+    constexpr const char* kKeys = "{Enter} @9.5 q";  // the first picture is in by 9 s
+    testing_support::ReceiverRun run(testing_support::Configuration{});
+    ASSERT_EQ(run.Run("demo", kKeys), 0);
+    const testing_support::PngImage virtualTime = run.Snapshot();
+    host::HostOptions options = RealTimeOptions(kKeys);
+    options.input = "demo";
+    options.directory = run.directory().string();
+    options.snapshot = (run.directory() / "live.png").string();
+    ASSERT_EQ(host::RunMachine(options, &MainProgram), 0);
+    const testing_support::PngImage realTime =
+        testing_support::ReadPng(run.directory() / "live.png");
+    ASSERT_EQ(realTime.pixels.size(), virtualTime.pixels.size());
+    int lit = 0;
+    int differing = 0;
+    for (std::size_t i = 0; i < realTime.pixels.size(); ++i) {
+        lit += virtualTime.pixels[i] != 0 ? 1 : 0;
+        differing += realTime.pixels[i] != virtualTime.pixels[i] ? 1 : 0;
+    }
+    EXPECT_GT(lit, 479 * 479 / 2) << "the picture";
+    EXPECT_EQ(differing, 0);
+}
+
 }  // namespace

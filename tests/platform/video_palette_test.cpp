@@ -1,5 +1,7 @@
 // Colour numbers to light: EGA palette register bits, VGA DAC entries, two-colour screens, and the
 // text colours through the same registers.
+#include <optional>
+
 #include "platform/graphics.h"
 #include "platform/video_adapter.h"
 #include "platform/video_bios.h"
@@ -28,6 +30,41 @@ TEST_F(Palette, EgaRegisterBitsAreTheSixColourOutputs) {
         setpalette(5, c.value);
         EXPECT_EQ(pc::video().colourRgb(5), c.light) << c.value;
     }
+}
+
+// The monitor hanging on the EGA's outputs adds up the weights of the lit ones; a colour monitor
+// (no weights) shows the colours, and the VGA's DAC and two-colour screens are not its business.
+TEST_F(Palette, AMonochromeMonitorShowsTheWeightsOfTheLitOutputs) {
+    std::optional<pc::OutputWeights> weights = pc::OutputWeights{0, 8, 4, 0, 2, 1};  // GRgr
+    pc::video().setMonitor({{51, 255, 51}, [&weights] { return weights; }});
+    struct Case {
+        int value;
+        uint8_t grey;
+    };
+    const Case cases[] = {{0, 0},    {2, 136}, {4, 68}, {16, 34}, {32, 17},
+                          {54, 255}, {1, 0},   {8, 0},  {36, 85}, {6, 204}};
+    for (const bool text : {false, true}) {
+        if (text) {
+            restorecrtmode();
+        } else {
+            ASSERT_EQ(enter(EGA, 1), grOk);
+        }
+        for (const Case& c : cases) {
+            pc::video().setPaletteRegister(5, static_cast<uint8_t>(c.value));
+            EXPECT_EQ(pc::video().colourRgb(5), (Rgb{c.grey, c.grey, c.grey}))
+                << c.value << (text ? " on the text screen" : "");
+        }
+    }
+    weights.reset();
+    ASSERT_EQ(enter(EGA, 1), grOk);
+    pc::video().setPaletteRegister(5, 4);
+    EXPECT_EQ(pc::video().colourRgb(5), (Rgb{170, 0, 0})) << "a colour monitor";
+    weights = pc::OutputWeights{15, 15, 15, 15, 15, 15};
+    ASSERT_EQ(enter(VGA, 2), grOk);
+    EXPECT_EQ(pc::video().colourRgb(4), (Rgb{170, 0, 0})) << "the DAC's light";
+    ASSERT_EQ(enter(CGA, 4), grOk);
+    EXPECT_EQ(pc::video().colourRgb(1), (Rgb{51, 255, 51})) << "the phosphor";
+    EXPECT_EQ(pc::video().colourRgb(0), (Rgb{0, 0, 0}));
 }
 
 TEST_F(Palette, VgaRegistersSelectDacEntries) {

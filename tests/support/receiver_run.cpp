@@ -62,6 +62,7 @@ int ReceiverRun::Run(const std::string& input, const std::string& keys,
     options.directory = directory_.string();
     options.snapshot = snapshot_.string();
     options.saveDirectory = saveDirectory;
+    options.monitor = phosphor;
     return host::RunMachine(options, &MainProgram);
 }
 

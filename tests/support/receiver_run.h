@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/options.h"
 #include "support/png_file.h"
 
 namespace testing_support {
@@ -34,6 +35,8 @@ public:
     std::string LineInput(const std::string& script);
     PngImage Snapshot() const { return ReadPng(snapshot_); }
     const std::filesystem::path& directory() const { return directory_; }
+
+    host::Phosphor phosphor = host::Phosphor::White;  // --monitor
 
 private:
     std::filesystem::path directory_;
