@@ -61,16 +61,24 @@ public:
     explicit ObservedDisplay(Display& display) : display_(display) {}
     void add(std::function<void()> observer) { observers_.push_back(std::move(observer)); }
     void service() override {
-        for (const std::function<void()>& observe : observers_) {
-            observe();
-        }
+        observe();
         display_.service();
+    }
+    void awaitInput(int milliseconds) override {
+        observe();
+        display_.awaitInput(milliseconds);
     }
     bool interactive() const override { return display_.interactive(); }
     bool inTerminal() const override { return display_.inTerminal(); }
     void showStatus(const std::string& text) override { display_.showStatus(text); }
 
 private:
+    void observe() {
+        for (const std::function<void()>& observer : observers_) {
+            observer();
+        }
+    }
+
     Display& display_;
     std::vector<std::function<void()>> observers_;
 };
