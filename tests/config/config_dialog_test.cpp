@@ -151,6 +151,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    true}));
 
+// The editor's staircase as the monochrome monitor shows it, while the editor waits for a key:
+// grey steps for the starting assignment, a broken staircase for one that names R twice.
+TEST_F(ConfigDialog, TheEditorsStaircaseIsShownInTheMonitorsGreys) {
+    struct Case {
+        const char* typed;
+        std::vector<int> greys;  // text colours 0 to 15, in fifteenths of white
+    };
+    const Case cases[] = {
+        {"", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {"R", {0, 1, 2, 3, 12, 13, 14, 15, 12, 13, 14, 15, 0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run([] { LoadOrAskConfig(); }, std::string("3{Enter}{Enter}j{Enter}") + c.typed,
+                      {"/c"}),
+                  host::kScriptEndedExitCode);
+        ASSERT_EQ(screenRow(3), kEditorLine);
+        for (int n = 0; n < 16; ++n) {
+            const auto grey = static_cast<uint8_t>(c.greys[static_cast<std::size_t>(n)] * 17);
+            EXPECT_EQ(pc::video().colourRgb(n), (pc::Rgb{grey, grey, grey}))
+                << "'" << c.typed << "', colour " << n;
+        }
+    }
+}
+
 TEST_F(ConfigDialog, TheMonitorQuestionStandsInRow22AndShowsNo) {
     // The run ends while the question waits for its answer.
     EXPECT_EQ(run([] { LoadOrAskConfig(); }, "7{Enter}{Enter}", {"/c"}),

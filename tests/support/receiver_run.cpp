@@ -63,6 +63,7 @@ int ReceiverRun::Run(const std::string& input, const std::string& keys,
     options.snapshot = snapshot_.string();
     options.saveDirectory = saveDirectory;
     options.monitor = phosphor;
+    options.demodulatorPort = demodulatorPort;
     return host::RunMachine(options, &MainProgram);
 }
 

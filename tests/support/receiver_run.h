@@ -37,6 +37,7 @@ public:
     const std::filesystem::path& directory() const { return directory_; }
 
     host::Phosphor phosphor = host::Phosphor::White;  // --monitor
+    uint8_t demodulatorPort = 0;                      // 1 or 2: wired to that port only
 
 private:
     std::filesystem::path directory_;

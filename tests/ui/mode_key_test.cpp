@@ -1,5 +1,6 @@
 // A mode key while pictures arrive: it clears the picture and nothing is drawn until the next
-// start, and one typed during a start tone does not lose the picture that the tone begins.
+// start, and one typed during a start tone does not lose the picture that the tone begins; and
+// the picture comes only through the serial port that the configuration names.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -60,6 +61,28 @@ TEST(ModeKey, TheCurrentModesKeyClearsThePictureAndNothingIsDrawnUntilTheNextSta
 TEST(ModeKey, AModeKeyDuringTheStartToneKeepsThePicture) {
     const double inTheTone = (kLeadTicks + 20) * kTickSeconds;
     EXPECT_GT(LitAfter("{Enter} " + At(inTheTone) + " l @end q"), 479 * 470);
+}
+
+// The receiver reads the port that the configuration names: 1 for COM1, any other value COM2.
+TEST(SerialPort, OnlyTheConfiguredPortBringsThePicture) {
+    struct Case {
+        uint8_t wired;
+        uint8_t configured;
+        bool shows;
+    };
+    const Case cases[] = {{1, 1, true}, {1, 2, false}, {2, 2, true}, {2, 1, false}, {2, 0, true}};
+    for (const Case& c : cases) {
+        ReceiverRun run({9, 2, 0, "", c.configured});
+        run.demodulatorPort = c.wired;
+        // By machine time: an input on a port that is never read never starts, nor ends.
+        ASSERT_EQ(run.Run(run.LineInput(WhitePicture()), "{Enter} @9.5 q"), 0);
+        const int lit = LitInPicture(run.Snapshot());
+        if (c.shows) {
+            EXPECT_GT(lit, 479 * 470) << "COM" << int{c.wired} << ", port " << int{c.configured};
+        } else {
+            EXPECT_EQ(lit, 0) << "COM" << int{c.wired} << ", port " << int{c.configured};
+        }
+    }
 }
 
 }  // namespace
