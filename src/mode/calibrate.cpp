@@ -77,6 +77,10 @@ double SpeedFactorFor(int32_t hundredths) {
 
 uint32_t testSamplesAboveThreshold = 0;
 
+void LoadCalibrationData() {
+    testSamplesAboveThreshold = 0;
+}
+
 uint16_t DrawTestRows() {
     testSamplesAboveThreshold = 0;
     for (uint16_t y = 1;; ++y) {

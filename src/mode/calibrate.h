@@ -16,6 +16,9 @@ uint16_t DrawTestRows();
 // kept where the compiler cannot drop it.
 extern uint32_t testSamplesAboveThreshold;
 
+// Gives the calibration's variables their starting values.
+void LoadCalibrationData();
+
 // Draws the test rows of the first eight lines of mode L, sets the speed factor, clears the
 // screen.
 void Calibrate();

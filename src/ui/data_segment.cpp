@@ -3,6 +3,7 @@
 #include "capture/capture_state.h"
 #include "capture/line_store.h"
 #include "config/configuration.h"
+#include "mode/calibrate.h"
 #include "mode/picture_geometry.h"
 #include "mode/sample_clock.h"
 #include "render/colour_order.h"
@@ -14,6 +15,7 @@ void LoadDataSegment() {
     LoadLineStoreData();
     LoadConfigurationData();
     LoadPictureGeometryData();
+    LoadCalibrationData();
     LoadSampleClockData();
     LoadColourOrderData();
     LoadImageRowData();
