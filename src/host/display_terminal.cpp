@@ -4,6 +4,7 @@
 #include <chafa.h>
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -120,6 +121,7 @@ public:
     TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
     void service() override;
+    void awaitInput(int milliseconds) override;
     bool interactive() const override { return true; }
     bool inTerminal() const override { return true; }
     void showStatus(const std::string& text) override;
@@ -240,6 +242,13 @@ void TerminalDisplay::service() {
     if (due && now - lastFrame_ >= interval) {
         draw(now);
     }
+}
+
+void TerminalDisplay::awaitInput(int milliseconds) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    pollFor(&input, 1, std::chrono::milliseconds(milliseconds));
+    lastPump_ = {};  // take what came at once
+    service();
 }
 
 void TerminalDisplay::readKeys() {
