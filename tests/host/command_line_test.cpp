@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,9 +26,7 @@ struct Outcome {
 class CommandLine : public testing::Test {
 protected:
     void SetUp() override {
-        directory_ = fs::temp_directory_path() /
-                     ("sstv-command-line-" + std::to_string(getpid()) + "-" +
-                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory_ = testing_support::TestScratchPath("sstv-command-line");
         fs::remove_all(directory_);
         fs::create_directories(directory_);
     }

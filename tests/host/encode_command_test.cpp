@@ -13,6 +13,7 @@
 
 #include "radio/test_picture.h"
 #include "support/file_size_limit.h"
+#include "support/test_directory.h"
 
 namespace host {
 namespace {
@@ -25,9 +26,7 @@ namespace fs = std::filesystem;
 class EncodeCommand : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("sstv-encode-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = testing_support::TestScratchPath("sstv-encode");
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }

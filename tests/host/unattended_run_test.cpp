@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/receiver_run.h"
+#include "support/test_directory.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ struct Outcome {
 class UnattendedRun : public testing::Test {
 protected:
     void SetUp() override {
-        directory_ = fs::temp_directory_path() /
-                     ("sstv-unattended-" + std::to_string(getpid()) + "-" +
-                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory_ = testing_support::TestScratchPath("sstv-unattended");
         fs::remove_all(directory_);
         fs::create_directories(directory_);
     }

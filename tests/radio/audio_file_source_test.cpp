@@ -18,6 +18,7 @@
 #include "radio/input_error.h"
 #include "radio/round_trip.h"
 #include "radio/wav_writer.h"
+#include "support/test_directory.h"
 
 namespace radio {
 namespace {
@@ -27,9 +28,7 @@ namespace fs = std::filesystem;
 class AudioFileSource : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("sstv-audio-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = testing_support::TestScratchPath("sstv-audio");
         fs::create_directories(dir_);
         tx_ = std::make_unique<Transmission>(testing::SmoothTransmission(0, 12));
         audio_ = testing::Receive(*tx_, 11025, {});
