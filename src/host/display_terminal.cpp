@@ -246,7 +246,7 @@ void TerminalDisplay::service() {
 
 void TerminalDisplay::awaitInput(int milliseconds) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    pollFor(&input, 1, std::chrono::milliseconds(milliseconds));
+    PollFor(&input, 1, std::chrono::milliseconds(milliseconds));
     lastPump_ = {};  // take what came at once
     service();
 }

@@ -170,7 +170,7 @@ public:
             if (clock_.scriptedKeysLeft()) {
                 idle();
             } else {
-                throwIfStopRequested();
+                ThrowIfStopRequested();
                 display_.awaitInput(kInputWaitMilliseconds);
             }
         }
