@@ -92,18 +92,6 @@ protected:
     std::string out_;
 };
 
-double MeanDifference(const testing_support::PngImage& a, const testing_support::PngImage& b) {
-    if (a.width != 479 || a.height != 479 || b.width != a.width || b.height != a.height) {
-        ADD_FAILURE() << "picture sizes";
-        return 99;
-    }
-    double sum = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        sum += std::abs(a.pixels[i] - b.pixels[i]);
-    }
-    return sum / static_cast<double>(a.pixels.size());
-}
-
 radio::Transmission Whole(int mode) {
     return radio::testing::SmoothTransmission(mode,
                                               kModeTable[static_cast<size_t>(mode)].sentLines);
@@ -130,7 +118,7 @@ TEST_F(DecodePictures, FourModesWithNoiseBetweenAreEachFoundAndWritten) {
     EXPECT_NE(report[4].find("4 pictures, 0 cut short"), std::string::npos) << report[4];
     for (std::size_t i = 0; i < sent.size(); ++i) {
         const testing_support::PngImage got = testing_support::ReadPng(Path(files[i]));
-        EXPECT_LT(MeanDifference(got, Ideal(sent[i])), 0.6) << files[i];
+        EXPECT_LT(testing_support::MeanDifference(got, Ideal(sent[i])), 0.6) << files[i];
     }
     EXPECT_FALSE(std::filesystem::exists(Path("out-5.png")));
 }

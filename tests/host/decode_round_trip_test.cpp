@@ -52,23 +52,10 @@ protected:
     std::filesystem::path directory_;
 };
 
-// Mean absolute difference in colour numbers (levels: VGA in a black-and-white mode).
-double MeanDifference(const testing_support::PngImage& a, const testing_support::PngImage& b) {
-    if (a.width != 479 || a.height != 479 || b.width != a.width || b.height != a.height) {
-        ADD_FAILURE() << "picture sizes";
-        return 99;
-    }
-    double sum = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        sum += std::abs(a.pixels[i] - b.pixels[i]);
-    }
-    return sum / static_cast<double>(a.pixels.size());
-}
-
 TEST_F(DecodeRoundTrip, RecordingsGiveThePictureAnIdealDemodulatorWouldWithinABand) {
     const radio::Transmission tx = radio::testing::SmoothTransmission(kModeM, 128);
     const testing_support::PngImage ideal = DecodeIdeal(tx);
-    const double clean = MeanDifference(DecodeRecording(tx, {}), ideal);
+    const double clean = testing_support::MeanDifference(DecodeRecording(tx, {}), ideal);
     EXPECT_LE(clean, 0.3) << "a clean recording is almost what an ideal demodulator gives";
     struct Case {
         const char* name;
@@ -86,7 +73,7 @@ TEST_F(DecodeRoundTrip, RecordingsGiveThePictureAnIdealDemodulatorWouldWithinABa
         {"0.5 % fast", {200, 0, 0.005, 5}, 0.0, 0.4},
     };
     for (const Case& c : cases) {
-        const double error = MeanDifference(DecodeRecording(tx, c.channel), ideal);
+        const double error = testing_support::MeanDifference(DecodeRecording(tx, c.channel), ideal);
         EXPECT_GT(error, c.low) << c.name;
         EXPECT_LE(error, c.high) << c.name;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace testing_support {
 namespace {
@@ -43,6 +44,18 @@ PngImage ReadPng(const std::filesystem::path& file) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(in);
     return out;
+}
+
+double MeanDifference(const PngImage& a, const PngImage& b) {
+    if (a.width != 479 || a.height != 479 || b.width != a.width || b.height != a.height) {
+        ADD_FAILURE() << "picture sizes";
+        return 99;
+    }
+    double sum = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        sum += std::abs(a.pixels[i] - b.pixels[i]);
+    }
+    return sum / static_cast<double>(a.pixels.size());
 }
 
 }  // namespace testing_support

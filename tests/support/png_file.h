@@ -26,4 +26,8 @@ struct PngImage {
 // Reads the file; a test failure (and an empty image) when it cannot.
 PngImage ReadPng(const std::filesystem::path& file);
 
+// Mean absolute difference in colour numbers of two decoded pictures (479 x 479); a test failure
+// and a large figure when their sizes differ.
+double MeanDifference(const PngImage& a, const PngImage& b);
+
 }  // namespace testing_support
