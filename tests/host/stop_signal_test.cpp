@@ -29,7 +29,7 @@ class StopSignal : public testing::TestWithParam<StopCase> {};
 TEST_P(StopSignal, EndsARunThatWaitsForASilentPipe) {
     const StopCase c = GetParam();
     const testing_support::ScratchDirectory dir;
-    testing_support::WriteText(dir / "SSTV.CNF", testing_support::ConfigRecordBytes({}));
+    testing_support::WriteConfigFile(dir.path(), {});
     const std::string fifo = (dir / "silent.raw").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -39,8 +39,7 @@ protected:
         testing_support::Configuration config;
         config.driver = driver;
         config.mode = mode;
-        std::ofstream(directory_ / "SSTV.CNF", std::ios::binary)
-            << testing_support::ConfigRecordBytes(config);
+        testing_support::WriteConfigFile(directory_, config);
     }
 
     // The binary in the directory with neither a desktop nor a terminal; a run that hangs is cut

@@ -79,8 +79,7 @@ protected:
         testing_support::Configuration config;
         config.driver = driver;
         config.mode = mode;
-        std::ofstream(directory_ / "SSTV.CNF", std::ios::binary)
-            << testing_support::ConfigRecordBytes(config);
+        testing_support::WriteConfigFile(directory_, config);
     }
 
     // A shell in a 100 x 30 terminal that notes the terminal's modes, writes a line, runs the

@@ -82,8 +82,7 @@ protected:
             fs::temp_directory_path() / ("sstv-window-" + std::to_string(getpid()) + "-" + number);
         fs::remove_all(directory_);
         fs::create_directories(directory_);
-        std::ofstream(directory_ / "SSTV.CNF", std::ios::binary)
-            << testing_support::ConfigRecordBytes(testing_support::Configuration{});
+        testing_support::WriteConfigFile(directory_, {});
     }
     void TearDown() override {
         if (xvfb_ > 0) {

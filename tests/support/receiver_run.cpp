@@ -37,12 +37,16 @@ std::string ConfigRecordBytes(const Configuration& config) {
     return bytes;
 }
 
+void WriteConfigFile(const std::filesystem::path& directory, const Configuration& config) {
+    std::ofstream(directory / "SSTV.CNF", std::ios::binary) << ConfigRecordBytes(config);
+}
+
 ReceiverRun::ReceiverRun(const Configuration& config) {
     directory_ = std::filesystem::temp_directory_path() /
                  ("sstv-run-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
     std::filesystem::remove_all(directory_);
     std::filesystem::create_directories(directory_);
-    std::ofstream(directory_ / "SSTV.CNF", std::ios::binary) << ConfigRecordBytes(config);
+    WriteConfigFile(directory_, config);
     std::ofstream(directory_ / kIbm8514DriverFile, std::ios::binary)
         << pc::driverFileContent("IBM8514");
     snapshot_ = directory_ / "snapshot.png";

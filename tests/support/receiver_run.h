@@ -21,6 +21,8 @@ struct Configuration {
 
 // The 11 bytes of SSTV.CNF for a configuration.
 std::string ConfigRecordBytes(const Configuration& config);
+// Writes those bytes as SSTV.CNF into the directory.
+void WriteConfigFile(const std::filesystem::path& directory, const Configuration& config);
 
 class ReceiverRun {
 public:
