@@ -21,8 +21,9 @@ void BM_DecodeCommandModeXRecording(benchmark::State& state) {
     std::filesystem::create_directories(directory);
     const std::string wav = (directory / "x.wav").string();
     const std::string png = (directory / "x.png").string();
-    const radio::Transmission tx = radio::testing::SmoothTransmission(kModeX, 768);
-    const std::vector<float> audio = radio::testing::Receive(tx, kRate, radio::testing::Channel{});
+    const radio::Transmission tx = testing_support::SmoothTransmission(kModeX, 768);
+    const std::vector<float> audio =
+        testing_support::Receive(tx, kRate, testing_support::Channel{});
     radio::WriteWav16(wav, audio, kRate);
     const char* argv[] = {wav.c_str(), png.c_str(), "--mode", "X"};
     for (auto _ : state) {

@@ -42,9 +42,9 @@ const Recording& RecordingOf(int mode) {
             ("sstv-process-bench-" + std::to_string(getpid()) + "-" + std::to_string(mode));
         std::filesystem::create_directories(r.directory);
         r.wav = (r.directory / "in.wav").string();
-        const radio::Transmission tx = radio::testing::SmoothTransmission(
+        const radio::Transmission tx = testing_support::SmoothTransmission(
             mode, kModeTable[static_cast<std::size_t>(mode)].sentLines);
-        const std::vector<float> audio = radio::testing::Receive(tx, kRate, {});
+        const std::vector<float> audio = testing_support::Receive(tx, kRate, {});
         radio::WriteWav16(r.wav, audio, kRate);
         r.seconds = static_cast<double>(audio.size()) / kRate;
     }

@@ -49,7 +49,7 @@ double CpuSeconds() {
 
 void Receive(benchmark::State& state, host::DisplayMode display, const std::string& input,
              const std::string& modeKey) {
-    if (display == host::DisplayMode::Window && !host::displayReachable()) {
+    if (display == host::DisplayMode::Window && !host::DisplayReachable()) {
         state.SkipWithError("no display reachable (set DISPLAY, e.g. to an Xvfb server)");
         return;
     }
@@ -177,7 +177,7 @@ BENCHMARK(BM_LiveIdleMainLoopCpu)->Iterations(1)->UseManualTime()->Unit(benchmar
 // The banner in virtual time in a window, with no scripted key to come: the run waits for the
 // window's events. Ended by SIGTERM after the measured time.
 void BM_LiveBannerCpuVirtualWindow(benchmark::State& state) {
-    if (!host::displayReachable()) {
+    if (!host::DisplayReachable()) {
         state.SkipWithError("no display reachable (set DISPLAY, e.g. to an Xvfb server)");
         return;
     }
@@ -256,7 +256,7 @@ void BM_LiveCaptureTicks(benchmark::State& state) {
     lateness.reserve(static_cast<std::size_t>(expectedRate * kSeconds * 1.1));
     host::KeyFeeder keys({});
     NoInput input;
-    const std::unique_ptr<host::Display> display = host::openNoDisplay();
+    const std::unique_ptr<host::Display> display = host::OpenNoDisplay();
     double cpu = 0;
     double wall = 0;
     for (auto _ : state) {

@@ -58,21 +58,22 @@ BENCHMARK(BM_DemodulatorModeX)->Arg(8000)->Arg(11025)->Arg(48000)->Unit(benchmar
 // L, whose stripes one pixel wide no receiver sampling once a pixel can show. "started" is 1
 // when the demodulator raised start for the picture; the capture then follows the demodulator.
 void BM_DemodulatorPsnrVsSnr(benchmark::State& state) {
-    const radio::testing::Channel channel{.snrDb = static_cast<double>(state.range(0))};
+    const testing_support::Channel channel{.snrDb = static_cast<double>(state.range(0))};
     struct Picture {
         const char* name;
         Transmission tx;
     };
     const Picture pictures[] = {
-        {"psnr_smooth_L", radio::testing::SmoothTransmission(0, 128)},
-        {"psnr_smooth_H", radio::testing::SmoothTransmission(2, 256)},
-        {"psnr_smooth_C", radio::testing::SmoothTransmission(3, 384)},
+        {"psnr_smooth_L", testing_support::SmoothTransmission(0, 128)},
+        {"psnr_smooth_H", testing_support::SmoothTransmission(2, 256)},
+        {"psnr_smooth_C", testing_support::SmoothTransmission(3, 384)},
         {"psnr_test_L", radio::TestPictureTransmission(0)},
     };
     for (auto _ : state) {
         double started = 1;
         for (const Picture& p : pictures) {
-            const radio::testing::RoundTrip r = radio::testing::RunRoundTrip(p.tx, kRate, channel);
+            const testing_support::RoundTrip r =
+                testing_support::RunRoundTrip(p.tx, kRate, channel);
             state.counters[p.name] = r.psnrDb;
             started = r.received.starts == 1 ? started : 0;
             state.counters["snr_estimate"] = r.snrDb;

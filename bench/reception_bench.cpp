@@ -18,8 +18,8 @@
 
 namespace {
 
-using radio::testing::Channel;
-using radio::testing::RunRoundTrip;
+using testing_support::Channel;
+using testing_support::RunRoundTrip;
 
 constexpr double kRate = radio::kDefaultAudioRate;
 constexpr int kModeL = 0;
@@ -45,7 +45,7 @@ int StartsIn(const std::vector<float>& audio, double rate) {
 // starts on the same noise with no picture at all.
 void BM_StartsVsSnr(benchmark::State& state) {
     const double snr = static_cast<double>(state.range(0));
-    const radio::Transmission tx = radio::testing::SmoothTransmission(kModeL, 16);
+    const radio::Transmission tx = testing_support::SmoothTransmission(kModeL, 16);
     for (auto _ : state) {
         int started = 0;
         for (unsigned seed = 1; seed <= kTrials; ++seed) {
@@ -188,7 +188,7 @@ BENCHMARK(BM_FalseStartsOnBurstsAndNarrowNoise)->Iterations(1)->Unit(benchmark::
 // The smooth picture in mode C at 20 dB SNR, behind 0.3 s of black, at a tuning offset (the
 // argument, Hz): PSNR against the centred figure.
 void BM_TuningOffsetSweep(benchmark::State& state) {
-    const radio::Transmission tx = radio::testing::SmoothTransmission(kModeC, 96);
+    const radio::Transmission tx = testing_support::SmoothTransmission(kModeC, 96);
     const Channel centred{.snrDb = 20, .blackLeadInSeconds = 0.15};
     static const double reference = RunRoundTrip(tx, kRate, centred).psnrDb;
     for (auto _ : state) {
@@ -210,7 +210,7 @@ BENCHMARK(BM_TuningOffsetSweep)
 // A steady carrier at -6 dB (the argument, Hz), on for a second before the smooth picture in
 // mode C at 20 dB SNR and through it.
 void BM_CarrierCost(benchmark::State& state) {
-    const radio::Transmission tx = radio::testing::SmoothTransmission(kModeC, 96);
+    const radio::Transmission tx = testing_support::SmoothTransmission(kModeC, 96);
     static const double without = RunRoundTrip(tx, kRate, {.snrDb = 20}).psnrDb;
     for (auto _ : state) {
         const auto r = RunRoundTrip(tx, kRate,
@@ -237,7 +237,7 @@ BENCHMARK(BM_CarrierCost)
 
 // A 5 ms echo at -6 dB in mode C, without noise.
 void BM_Echo(benchmark::State& state) {
-    const radio::Transmission tx = radio::testing::SmoothTransmission(kModeC, 96);
+    const radio::Transmission tx = testing_support::SmoothTransmission(kModeC, 96);
     for (auto _ : state) {
         const auto r = RunRoundTrip(tx, kRate, {.echoSeconds = 0.005});
         state.counters["psnr"] = r.psnrDb;

@@ -32,8 +32,8 @@ bool optionGiven(int argc, char** argv, std::string_view option) {
 bool demoWithoutDisplay(const host::HostOptions& options, int argc, char** argv) {
     return options.display == host::DisplayMode::Auto && options.input.starts_with("demo") &&
            options.keys.empty() && options.snapshot.empty() && options.programParameters.empty() &&
-           !optionGiven(argc, argv, "--time") && !host::terminalReachable() &&
-           !host::displayReachable();
+           !optionGiven(argc, argv, "--time") && !host::TerminalReachable() &&
+           !host::DisplayReachable();
 }
 
 // --list-audio: one capture device a line, by the name that audio:DEVICE takes.

@@ -109,7 +109,7 @@ DecodeOutcome DecodeInput(const DecodeJob& job, Program program) {
                        : FreePictureFile(*job.saveDirectory,
                                          InputTimePictureName(stem, seconds, key), !whole);
         std::string reason;
-        const bool saved = writePalettedPng(file, picture.area, &reason);
+        const bool saved = WritePalettedPng(file, picture.area, &reason);
         if (!saved) {
             std::fprintf(stderr, "sstv decode: cannot write %s: %s\n", file.string().c_str(),
                          reason.c_str());

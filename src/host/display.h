@@ -46,15 +46,15 @@ public:
 };
 
 // The window on the desktop; throws DisplayError when there is none to open it on.
-std::unique_ptr<Display> openWindow();
-std::unique_ptr<Display> openNoDisplay();
+std::unique_ptr<Display> OpenWindow();
+std::unique_ptr<Display> OpenNoDisplay();
 // The terminal on standard input and output; throws DisplayError when they are not one.
-std::unique_ptr<Display> openTerminal();
+std::unique_ptr<Display> OpenTerminal();
 
 // A desktop that a window can be opened on is there.
-bool displayReachable();
+bool DisplayReachable();
 // Standard input and output are a terminal that the screen can be shown in (TERM names one that
 // places the cursor, not a dumb one).
-bool terminalReachable();
+bool TerminalReachable();
 
 }  // namespace host

@@ -49,7 +49,7 @@ pc::ScreenImage textScreen(const pc::VideoAdapter& adapter) {
 
 }  // namespace
 
-pc::ScreenImage shownScreen() {
+pc::ScreenImage ShownScreen() {
     const pc::VideoAdapter& adapter = pc::video();
     if (adapter.mode().graphics) {
         return *adapter.lastGraphicsScreen();
@@ -57,7 +57,7 @@ pc::ScreenImage shownScreen() {
     return textScreen(adapter);
 }
 
-ShownSize shownSize(int width, int height) {
+ShownSize ShownSizeOf(int width, int height) {
     if (width <= 0 || height <= 0) {
         return {};
     }

@@ -12,7 +12,7 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Display> openNoDisplay() {
+std::unique_ptr<Display> OpenNoDisplay() {
     return std::make_unique<NoDisplay>();
 }
 

@@ -166,7 +166,7 @@ TerminalDisplay::TerminalDisplay() {
     }
     const TimerSignalHeld held;
     chooseUtf8();
-    rememberTerminalModes(STDOUT_FILENO);
+    RememberTerminalModes(STDOUT_FILENO);
     set_escdelay(kEscapeDelayMilliseconds);
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
@@ -177,7 +177,7 @@ TerminalDisplay::TerminalDisplay() {
         delscreen(screen_);
         throw DisplayError("--display terminal: this terminal cannot place the cursor (TERM)");
     }
-    restoreTerminalOnCrash(terminfoString("sgr0") + terminfoString("cnorm") +
+    RestoreTerminalOnCrash(terminfoString("sgr0") + terminfoString("cnorm") +
                            terminfoString("rmkx") + terminfoString("rmcup"));
     cbreak();
     noecho();
@@ -201,7 +201,7 @@ TerminalDisplay::~TerminalDisplay() {
     chafa_term_info_unref(termInfo_);
     endwin();
     delscreen(screen_);
-    forgetTerminalOnCrash();
+    ForgetTerminalOnCrash();
 }
 
 void TerminalDisplay::releasePicture() {
@@ -227,7 +227,7 @@ void TerminalDisplay::service() {
     lastPump_ = now;
     // Neither the key reader's timed waits nor the picture's threads see the timer's signal.
     const TimerSignalHeld held;
-    if (continuedAfterStop()) {
+    if (ContinuedAfterStop()) {
         stale_ = true;  // the library has drawn its part again, but not the picture
     }
     readKeys();
@@ -263,7 +263,7 @@ void TerminalDisplay::readKeys() {
             stale_ = true;
             continue;
         }
-        if (const auto key = pcKeyOfTerminalKey(functionKey, static_cast<uint32_t>(code))) {
+        if (const auto key = PcKeyOfTerminalKey(functionKey, static_cast<uint32_t>(code))) {
             TypeKey(*key);
         }
     }
@@ -297,7 +297,7 @@ void TerminalDisplay::updateTextColours() {
         const pc::Rgb rgb = pc::video().colourRgb(colour);
         colours[static_cast<std::size_t>(colour)] = COLORS >= kDirectColours
                                                         ? rgb.red << 16 | rgb.green << 8 | rgb.blue
-                                                        : nearestTerminalColour(rgb, COLORS);
+                                                        : NearestTerminalColour(rgb, COLORS);
     }
     if (coloursSet_ && colours == textColours_) {
         return;
@@ -318,10 +318,10 @@ void TerminalDisplay::drawText() {
     if (colour_) {
         updateTextColours();
     }
-    const int rows = std::min(screenRows(LINES), pc::kTextRows);
+    const int rows = std::min(ScreenRows(LINES), pc::kTextRows);
     const int columns = std::min(COLS, pc::kTextColumns);
     const pc::CursorPosition cursor = adapter.cursor();
-    const int first = firstTextRowShown(LINES, cursor.row);
+    const int first = FirstTextRowShown(LINES, cursor.row);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const pc::TextCell cell = adapter.cell(column, first + row);
@@ -358,7 +358,7 @@ void TerminalDisplay::drawGraphics() {
     drawStatus();
     curs_set(0);
     refresh();
-    const CellArea area = graphicsArea(COLS, LINES);
+    const CellArea area = GraphicsArea(COLS, LINES);
     if (area.columns <= 0) {
         return;
     }
@@ -439,11 +439,11 @@ void TerminalDisplay::drawGraphics() {
 
 }  // namespace
 
-std::unique_ptr<Display> openTerminal() {
+std::unique_ptr<Display> OpenTerminal() {
     return std::make_unique<TerminalDisplay>();
 }
 
-bool terminalReachable() {
+bool TerminalReachable() {
     const char* type = std::getenv("TERM");
     const bool placesTheCursor =
         type != nullptr && *type != '\0' && std::strcmp(type, kDumbTerminal) != 0;

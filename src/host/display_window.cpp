@@ -128,7 +128,7 @@ WindowDisplay::WindowDisplay() {
     if (const std::string why = startVideo(); !why.empty()) {
         throw DisplayError("--display window: no display to open a window on (" + why + ")");
     }
-    const ShownSize size = shownSize(pc::kTextColumns * 8, pc::kTextRows * 16);
+    const ShownSize size = ShownSizeOf(pc::kTextColumns * 8, pc::kTextRows * 16);
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                size.height, SDL_WINDOW_RESIZABLE);
     renderer_ = window_ == nullptr ? nullptr : SDL_CreateRenderer(window_, -1, 0);
@@ -209,12 +209,12 @@ void WindowDisplay::handle(const SDL_Event& event) {
             } else if (event.key.keysym.sym == SDLK_F11) {
                 toggleWaterfall();
             } else if (const auto key =
-                           pcKeyOfKeyPress(event.key.keysym.sym, event.key.keysym.mod)) {
+                           PcKeyOfKeyPress(event.key.keysym.sym, event.key.keysym.mod)) {
                 TypeKey(*key);
             }
             break;
         case SDL_TEXTINPUT:
-            for (const uint8_t code : pcCodesOfText(event.text.text)) {
+            for (const uint8_t code : PcCodesOfText(event.text.text)) {
                 pc::pushKey(code);
             }
             break;
@@ -225,7 +225,7 @@ void WindowDisplay::handle(const SDL_Event& event) {
 
 void WindowDisplay::saveScreenshot() {
     const std::filesystem::path name = freeScreenshotName();
-    const bool saved = !name.empty() && writePalettedPng(name, shownScreen());
+    const bool saved = !name.empty() && WritePalettedPng(name, ShownScreen());
     const std::string title =
         std::string(kTitle) + " - " +
         (saved ? "screenshot saved: " + name.string() : std::string("screenshot not saved"));
@@ -279,7 +279,7 @@ void WindowDisplay::fitWindow() {
     if (textureWidth_ == 0) {
         return;
     }
-    const ShownSize screen = shownSize(textureWidth_, textureHeight_);
+    const ShownSize screen = ShownSizeOf(textureWidth_, textureHeight_);
     const int strip = waterfallShown_ ? screen.height / 4 : 0;
     SDL_RenderSetLogicalSize(renderer_, screen.width, screen.height + strip);
     int windowWidth = 0;
@@ -314,7 +314,7 @@ void WindowDisplay::draw(Uint64 now) {
     const pc::VideoAdapter& adapter = pc::video();
     std::optional<pc::ScreenImage> text;
     if (!adapter.mode().graphics) {
-        text = shownScreen();
+        text = ShownScreen();
     }
     const int width = text ? text->width : adapter.mode().width;
     const int height = text ? text->height : adapter.mode().height;
@@ -348,7 +348,7 @@ void WindowDisplay::draw(Uint64 now) {
     SDL_UnlockTexture(texture_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    const ShownSize screen = shownSize(width, height);
+    const ShownSize screen = ShownSizeOf(width, height);
     const SDL_Rect screenArea{0, 0, screen.width, screen.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &screenArea);
     if (now < flashUntil_) {
@@ -363,11 +363,11 @@ void WindowDisplay::draw(Uint64 now) {
 
 }  // namespace
 
-std::unique_ptr<Display> openWindow() {
+std::unique_ptr<Display> OpenWindow() {
     return std::make_unique<WindowDisplay>();
 }
 
-bool displayReachable() {
+bool DisplayReachable() {
     const bool reachable = startVideo().empty();
     if (reachable) {
         SDL_Quit();

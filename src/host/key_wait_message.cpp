@@ -51,7 +51,7 @@ std::string KeyWaitMessage::text() const {
     std::string where;
     // The prompt: the cursor's row, or the nearest row above it with text.
     for (int row = pc::video().cursor().row; row >= 0 && !pc::video().mode().graphics; --row) {
-        const std::string prompt = textRowUtf8(row);
+        const std::string prompt = TextRowUtf8(row);
         if (!prompt.empty()) {
             where = " at \"" + prompt + "\"";
             break;

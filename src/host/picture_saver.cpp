@@ -44,7 +44,7 @@ void PictureSaver::save(const ReceivedPicture& picture) {
                                    naming_.secondsIntoInput(picture.startedAtMachineTime), modeKey);
     const std::filesystem::path file = FreePictureFile(directory_, name, !picture.complete);
     std::string reason;
-    if (writePalettedPng(
+    if (WritePalettedPng(
             file, ScaledToFourByThree(picture.area, picture.screenWidth, picture.screenHeight),
             &reason)) {
         saved_.push_back(file);

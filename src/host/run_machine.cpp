@@ -104,18 +104,18 @@ std::optional<ModeTypist> modeTypist(const ModeChoice& choice, radio::SignalSour
 std::unique_ptr<Display> openDisplay(const HostOptions& options) {
     switch (options.display) {
         case DisplayMode::Window:
-            return openWindow();
+            return OpenWindow();
         case DisplayMode::Terminal:
-            return openTerminal();
+            return OpenTerminal();
         case DisplayMode::None:
-            return openNoDisplay();
+            return OpenNoDisplay();
         case DisplayMode::Auto:
             break;
     }
-    if (options.time == TimeMode::Real && displayReachable()) {
-        return openWindow();
+    if (options.time == TimeMode::Real && DisplayReachable()) {
+        return OpenWindow();
     }
-    return terminalReachable() ? openTerminal() : openNoDisplay();
+    return TerminalReachable() ? OpenTerminal() : OpenNoDisplay();
 }
 
 // The text the program left on the screen, as its last words: after the terminal display has
@@ -286,7 +286,7 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
         program();
     } catch (const pc::ProgramEnd& end) {
         exitCode = end.exitCode;
-        lastWords = nonBlankTextRows();
+        lastWords = NonBlankTextRows();
     } catch (const RunStopped& stopped) {
         stopMessage = stopped.waitingForKey ? keyWaitMessage.text() : stopped.message;
         exitCode = stopped.exitCode;
@@ -327,10 +327,10 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
     bool outputLost = saver && saver->failed() > 0;
     if (!options.snapshot.empty() && !switchedOff) {
         std::string reason;
-        const SnapshotStatus status = writeSnapshot(options.snapshot, &reason);
+        const SnapshotStatus status = WriteSnapshot(options.snapshot, &reason);
         if (status != SnapshotStatus::Written) {
             std::fprintf(log.stream(), "%s\n",
-                         snapshotWarning(status, options.snapshot, reason).c_str());
+                         SnapshotWarning(status, options.snapshot, reason).c_str());
         }
         outputLost = outputLost || status == SnapshotStatus::WriteFailed;
     }

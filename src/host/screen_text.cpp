@@ -5,7 +5,7 @@
 
 namespace host {
 
-std::string textRowUtf8(int row) {
+std::string TextRowUtf8(int row) {
     const pc::VideoAdapter& adapter = pc::video();
     int end = pc::kTextColumns;
     while (end > 0 && adapter.cell(end - 1, row).character == ' ') {
@@ -18,13 +18,13 @@ std::string textRowUtf8(int row) {
     return line;
 }
 
-std::vector<std::string> nonBlankTextRows() {
+std::vector<std::string> NonBlankTextRows() {
     std::vector<std::string> rows;
     if (pc::video().mode().graphics) {
         return rows;
     }
     for (int row = 0; row < pc::kTextRows; ++row) {
-        std::string line = textRowUtf8(row);
+        std::string line = TextRowUtf8(row);
         if (!line.empty()) {
             rows.push_back(std::move(line));
         }

@@ -6,10 +6,10 @@
 namespace host {
 
 // One row of the text screen (0-based), without its trailing blanks.
-std::string textRowUtf8(int row);
+std::string TextRowUtf8(int row);
 
 // The rows of the text screen that hold more than blanks, top to bottom; none while the screen
 // is in graphics mode.
-std::vector<std::string> nonBlankTextRows();
+std::vector<std::string> NonBlankTextRows();
 
 }  // namespace host

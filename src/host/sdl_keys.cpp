@@ -43,7 +43,7 @@ const char* scriptNameOf(SDL_Keycode key, uint16_t modifiers) {
 
 }  // namespace
 
-std::optional<ScriptedKey> pcKeyOfKeyPress(SDL_Keycode key, uint16_t modifiers) {
+std::optional<ScriptedKey> PcKeyOfKeyPress(SDL_Keycode key, uint16_t modifiers) {
     const char* name = scriptNameOf(key, modifiers);
     if (name == nullptr) {
         return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<ScriptedKey> pcKeyOfKeyPress(SDL_Keycode key, uint16_t modifiers) 
     return ParseKeyScript(std::string("{") + name + "}").front().keys.front();
 }
 
-std::vector<uint8_t> pcCodesOfText(const char* utf8) {
+std::vector<uint8_t> PcCodesOfText(const char* utf8) {
     std::vector<uint8_t> codes;
     const std::size_t length = std::strlen(utf8);
     std::size_t i = 0;

@@ -13,9 +13,9 @@ namespace host {
 // The PC key of a key press that types no text (Enter, Escape, Backspace, Tab, the arrows,
 // Page Up/Down, Home, End, Delete, F1 to F10, Ctrl with Pause as Ctrl-Break); nothing for the
 // keys that arrive as text or that the PC program never sees.
-std::optional<ScriptedKey> pcKeyOfKeyPress(SDL_Keycode key, uint16_t modifiers);
+std::optional<ScriptedKey> PcKeyOfKeyPress(SDL_Keycode key, uint16_t modifiers);
 
 // The code page 437 codes of typed text (UTF-8); characters that the code page lacks are dropped.
-std::vector<uint8_t> pcCodesOfText(const char* utf8);
+std::vector<uint8_t> PcCodesOfText(const char* utf8);
 
 }  // namespace host

@@ -44,7 +44,7 @@ bool writePng(png_structp png, png_infop info, std::FILE* out, const pc::ScreenI
 
 }  // namespace
 
-bool writePalettedPng(const std::filesystem::path& file, const pc::ScreenImage& image,
+bool WritePalettedPng(const std::filesystem::path& file, const pc::ScreenImage& image,
                       std::string* reason) {
     if (image.width <= 0 || image.height <= 0 || image.palette.empty() ||
         image.pixels.size() !=
@@ -73,16 +73,16 @@ bool writePalettedPng(const std::filesystem::path& file, const pc::ScreenImage& 
     return !failure;
 }
 
-SnapshotStatus writeSnapshot(const std::filesystem::path& file, std::string* reason) {
+SnapshotStatus WriteSnapshot(const std::filesystem::path& file, std::string* reason) {
     const std::optional<pc::ScreenImage> screen = pc::video().lastGraphicsScreen();
     if (!screen) {
         return SnapshotStatus::NoGraphicsScreen;
     }
-    return writePalettedPng(file, *screen, reason) ? SnapshotStatus::Written
+    return WritePalettedPng(file, *screen, reason) ? SnapshotStatus::Written
                                                    : SnapshotStatus::WriteFailed;
 }
 
-std::string snapshotWarning(SnapshotStatus status, const std::filesystem::path& file,
+std::string SnapshotWarning(SnapshotStatus status, const std::filesystem::path& file,
                             const std::string& reason) {
     switch (status) {
         case SnapshotStatus::Written:

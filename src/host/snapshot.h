@@ -10,17 +10,17 @@ namespace host {
 
 // Writes the image whole (see files/whole_file.h); false, with the reason when asked for, and no
 // file left when it cannot be written.
-bool writePalettedPng(const std::filesystem::path& file, const pc::ScreenImage& image,
+bool WritePalettedPng(const std::filesystem::path& file, const pc::ScreenImage& image,
                       std::string* reason = nullptr);
 
 enum class SnapshotStatus { Written, NoGraphicsScreen, WriteFailed };
 
 // The snapshot: the graphics screen as it stood just before the program last left graphics mode,
 // or the screen now while it is still in graphics mode. Without one no file is written.
-SnapshotStatus writeSnapshot(const std::filesystem::path& file, std::string* reason = nullptr);
+SnapshotStatus WriteSnapshot(const std::filesystem::path& file, std::string* reason = nullptr);
 
 // The one-line warning for a snapshot that was not written.
-std::string snapshotWarning(SnapshotStatus status, const std::filesystem::path& file,
+std::string SnapshotWarning(SnapshotStatus status, const std::filesystem::path& file,
                             const std::string& reason = "");
 
 }  // namespace host

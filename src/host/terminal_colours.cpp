@@ -44,7 +44,7 @@ int distance(pc::Rgb a, pc::Rgb b) {
 
 }  // namespace
 
-pc::Rgb terminalColourRgb(int index) {
+pc::Rgb TerminalColourRgb(int index) {
     if (index < kCubeStart) {
         return kBasic[static_cast<std::size_t>(std::max(index, 0))];
     }
@@ -59,11 +59,11 @@ pc::Rgb terminalColourRgb(int index) {
     return {grey, grey, grey};
 }
 
-int nearestTerminalColour(pc::Rgb rgb, int available) {
+int NearestTerminalColour(pc::Rgb rgb, int available) {
     const int count = std::clamp(available, 1, kPaletteSize);
     int best = 0;
     for (int index = 1; index < count; ++index) {
-        if (distance(rgb, terminalColourRgb(index)) < distance(rgb, terminalColourRgb(best))) {
+        if (distance(rgb, TerminalColourRgb(index)) < distance(rgb, TerminalColourRgb(best))) {
             best = index;
         }
     }

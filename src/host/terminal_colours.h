@@ -6,9 +6,9 @@
 namespace host {
 
 // The light that colour number index (0 to 255) of a 256-colour terminal shows.
-pc::Rgb terminalColourRgb(int index);
+pc::Rgb TerminalColourRgb(int index);
 
 // The number of the terminal colour nearest to rgb, among the first `available` (at most 256).
-int nearestTerminalColour(pc::Rgb rgb, int available);
+int NearestTerminalColour(pc::Rgb rgb, int available);
 
 }  // namespace host

@@ -37,7 +37,7 @@ ScriptedKey named(const char* name) {
 
 }  // namespace
 
-std::optional<ScriptedKey> pcKeyOfTerminalKey(bool functionKey, uint32_t code) {
+std::optional<ScriptedKey> PcKeyOfTerminalKey(bool functionKey, uint32_t code) {
     if (functionKey) {
         for (const FunctionKey& k : kFunctionKeys) {
             if (static_cast<uint32_t>(k.code) == code) {

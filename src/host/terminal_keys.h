@@ -13,6 +13,6 @@ constexpr char32_t kTerminalCtrlBreak = 0x02;  // Ctrl-B
 // The PC key of what the terminal library read: a function key (its KEY_ code) or a typed
 // character (a code point). Nothing for keys the PC program never sees or characters that code
 // page 437 lacks.
-std::optional<ScriptedKey> pcKeyOfTerminalKey(bool functionKey, uint32_t code);
+std::optional<ScriptedKey> PcKeyOfTerminalKey(bool functionKey, uint32_t code);
 
 }  // namespace host

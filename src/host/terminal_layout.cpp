@@ -12,12 +12,12 @@ constexpr int kColumnsPerThreeRows = 8;
 
 }  // namespace
 
-int screenRows(int terminalRows) {
+int ScreenRows(int terminalRows) {
     return std::max(terminalRows - 1, 0);
 }
 
-CellArea graphicsArea(int terminalColumns, int terminalRows) {
-    const int rows = std::min(screenRows(terminalRows), terminalColumns * 3 / kColumnsPerThreeRows);
+CellArea GraphicsArea(int terminalColumns, int terminalRows) {
+    const int rows = std::min(ScreenRows(terminalRows), terminalColumns * 3 / kColumnsPerThreeRows);
     const int columns = std::min(terminalColumns, rows * kColumnsPerThreeRows / 3);
     if (rows <= 0 || columns <= 0) {
         return {};
@@ -25,8 +25,8 @@ CellArea graphicsArea(int terminalColumns, int terminalRows) {
     return {(terminalColumns - columns) / 2, 0, columns, rows};
 }
 
-int firstTextRowShown(int terminalRows, int cursorRow) {
-    const int shown = std::min(screenRows(terminalRows), pc::kTextRows);
+int FirstTextRowShown(int terminalRows, int cursorRow) {
+    const int shown = std::min(ScreenRows(terminalRows), pc::kTextRows);
     if (shown <= 0) {
         return 0;
     }

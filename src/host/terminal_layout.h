@@ -12,13 +12,13 @@ struct CellArea {
 };
 
 // The rows above the status line.
-int screenRows(int terminalRows);
+int ScreenRows(int terminalRows);
 
 // The largest area at 4:3 above the status line, centred across, for cells twice as high as
 // wide: where the graphics screen is drawn.
-CellArea graphicsArea(int terminalColumns, int terminalRows);
+CellArea GraphicsArea(int terminalColumns, int terminalRows);
 
 // The first of the 25 text rows shown when fewer fit: the view follows the cursor's row.
-int firstTextRowShown(int terminalRows, int cursorRow);
+int FirstTextRowShown(int terminalRows, int cursorRow);
 
 }  // namespace host

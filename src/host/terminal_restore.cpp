@@ -63,12 +63,12 @@ void GiveTerminalBackInSignalHandler() {
     tcsetattr(terminalFd, TCSANOW, &savedModes);
 }
 
-void rememberTerminalModes(int fd) {
+void RememberTerminalModes(int fd) {
     terminalFd = fd;
     tcgetattr(fd, &savedModes);
 }
 
-void restoreTerminalOnCrash(const std::string& sequence) {
+void RestoreTerminalOnCrash(const std::string& sequence) {
     restoreLength = std::min(sequence.size(), kMaxSequence);
     std::memcpy(restoreSequence.data(), sequence.data(), restoreLength);
     struct sigaction action {};
@@ -87,13 +87,13 @@ void restoreTerminalOnCrash(const std::string& sequence) {
     armed = 1;
 }
 
-bool continuedAfterStop() {
+bool ContinuedAfterStop() {
     const bool was = continued != 0;
     continued = 0;
     return was;
 }
 
-void forgetTerminalOnCrash() {
+void ForgetTerminalOnCrash() {
     if (!installed) {
         return;
     }

@@ -8,21 +8,21 @@
 namespace host {
 
 // Remembers the terminal's modes now, before anything changes them.
-void rememberTerminalModes(int fd);
+void RememberTerminalModes(int fd);
 
 // From now on a crash signal writes `sequence` to the terminal and puts its modes back before the
 // signal takes its usual course.
-void restoreTerminalOnCrash(const std::string& sequence);
+void RestoreTerminalOnCrash(const std::string& sequence);
 
 // For a handler that is about to end the process: the terminal's modes and the sequence written
 // back at once, if the terminal display has the terminal. Async-signal-safe.
 void GiveTerminalBackInSignalHandler();
 
 // The terminal is given back in order; a crash no longer touches it.
-void forgetTerminalOnCrash();
+void ForgetTerminalOnCrash();
 
 // The process was stopped and has continued since the last call (or since the crash restore was
 // set up): the terminal's screen may hold anything.
-bool continuedAfterStop();
+bool ContinuedAfterStop();
 
 }  // namespace host

@@ -56,7 +56,7 @@ protected:
         std::mt19937 rng(9);
         std::normal_distribution<float> noise(0.0f, 0.05f);
         for (const radio::Transmission& tx : sent) {
-            const std::vector<float> picture = radio::testing::Receive(tx, kRate, {25, 0, 0, 3});
+            const std::vector<float> picture = testing_support::Receive(tx, kRate, {25, 0, 0, 3});
             audio.insert(audio.end(), picture.begin(), picture.end());
             for (int n = 0; n < 2 * static_cast<int>(kRate); ++n) {
                 audio.push_back(noise(rng));
@@ -72,7 +72,7 @@ protected:
 
     // The picture as the receiver draws it from an ideal demodulator, in its mode.
     testing_support::PngImage Ideal(const radio::Transmission& tx) {
-        std::ofstream(Path("ideal.lines")) << radio::testing::IdealLineScript(tx);
+        std::ofstream(Path("ideal.lines")) << testing_support::IdealLineScript(tx);
         const std::string mode(1, kModeKeys[static_cast<std::size_t>(tx.mode())]);
         std::string report;
         EXPECT_EQ(Decode({"lines:" + Path("ideal.lines"), Path("ideal.png"), "--mode", mode}), 0);
@@ -93,8 +93,8 @@ protected:
 };
 
 radio::Transmission Whole(int mode) {
-    return radio::testing::SmoothTransmission(mode,
-                                              kModeTable[static_cast<size_t>(mode)].sentLines);
+    return testing_support::SmoothTransmission(mode,
+                                               kModeTable[static_cast<size_t>(mode)].sentLines);
 }
 
 TEST_F(DecodePictures, FourModesWithNoiseBetweenAreEachFoundAndWritten) {
@@ -227,7 +227,7 @@ TEST_F(DecodePictures, OutputsThatCannotBeRightAreRefusedBeforeDecoding) {
 
 TEST_F(DecodePictures, APipeIsReceivedUntilItClosesWhateverItsPace) {
     const std::vector<float> audio =
-        radio::testing::Receive(Whole(0), kRate, radio::testing::Channel{});
+        testing_support::Receive(Whole(0), kRate, testing_support::Channel{});
     std::string bytes;
     for (const float v : audio) {
         const auto sample = static_cast<int16_t>(std::lround(v * 32767.0f));

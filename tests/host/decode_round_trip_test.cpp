@@ -37,14 +37,14 @@ protected:
     // What the receiver shows for an ideal demodulator: the transmission's outputs at every
     // capture tick, as a line script.
     testing_support::PngImage DecodeIdeal(const radio::Transmission& tx) {
-        std::ofstream(directory_ / "ideal.lines") << radio::testing::IdealLineScript(tx);
+        std::ofstream(directory_ / "ideal.lines") << testing_support::IdealLineScript(tx);
         return Decode("lines:" + (directory_ / "ideal.lines").string());
     }
 
     testing_support::PngImage DecodeRecording(const radio::Transmission& tx,
-                                              const radio::testing::Channel& channel) {
+                                              const testing_support::Channel& channel) {
         const std::string wav = (directory_ / "in.wav").string();
-        radio::WriteWav16(wav, radio::testing::Receive(tx, kRate, channel),
+        radio::WriteWav16(wav, testing_support::Receive(tx, kRate, channel),
                           static_cast<int>(kRate));
         return Decode(wav);
     }
@@ -53,13 +53,13 @@ protected:
 };
 
 TEST_F(DecodeRoundTrip, RecordingsGiveThePictureAnIdealDemodulatorWouldWithinABand) {
-    const radio::Transmission tx = radio::testing::SmoothTransmission(kModeM, 128);
+    const radio::Transmission tx = testing_support::SmoothTransmission(kModeM, 128);
     const testing_support::PngImage ideal = DecodeIdeal(tx);
     const double clean = testing_support::MeanDifference(DecodeRecording(tx, {}), ideal);
     EXPECT_LE(clean, 0.3) << "a clean recording is almost what an ideal demodulator gives";
     struct Case {
         const char* name;
-        radio::testing::Channel channel;
+        testing_support::Channel channel;
         double low;  // noise can only make it worse than clean
         double high;
     };

@@ -10,18 +10,18 @@
 namespace host {
 namespace {
 
-class ShownScreen : public testing::Test {
+class ScreenShown : public testing::Test {
 protected:
     void SetUp() override { pc::powerOn(pc::MachineSetup{}); }
     void TearDown() override { pc::powerOn(pc::MachineSetup{}); }
 };
 
-TEST_F(ShownScreen, TextCellsAreGlyphsInTheirAttributeColours) {
+TEST_F(ScreenShown, TextCellsAreGlyphsInTheirAttributeColours) {
     pc::VideoAdapter& adapter = pc::video();
     adapter.setCell(3, 2, {0x84, 0x1E});   // a-umlaut, yellow on blue
     adapter.setCell(79, 24, {'Q', 0xCA});  // light green on red, blinking (not shown)
     adapter.setCursor({10, 5});
-    const pc::ScreenImage image = shownScreen();
+    const pc::ScreenImage image = ShownScreen();
     ASSERT_EQ(image.width, 640);
     ASSERT_EQ(image.height, 400);
     ASSERT_EQ(image.palette.size(), 16u);
@@ -51,11 +51,11 @@ TEST_F(ShownScreen, TextCellsAreGlyphsInTheirAttributeColours) {
     }
 }
 
-TEST_F(ShownScreen, AGraphicsScreenIsShownAsItStands) {
+TEST_F(ScreenShown, AGraphicsScreenIsShownAsItStands) {
     pc::VideoAdapter& adapter = pc::video();
     adapter.setGraphicsMode(640, 350, 16, pc::ColourOutput::EgaBits);
     adapter.fill(5, 7, 5, 7, 12);
-    const pc::ScreenImage image = shownScreen();
+    const pc::ScreenImage image = ShownScreen();
     ASSERT_EQ(image.width, 640);
     ASSERT_EQ(image.height, 350);
     EXPECT_EQ(image.pixels[7 * 640 + 5], 12);
@@ -63,7 +63,7 @@ TEST_F(ShownScreen, AGraphicsScreenIsShownAsItStands) {
     EXPECT_EQ(image.palette[12], adapter.colourRgb(12));
 }
 
-TEST(ShownSize, EveryScreenIsShownAtFourToThree) {
+TEST(ShownSizeOf, EveryScreenIsShownAtFourToThree) {
     struct Case {
         int width, height;
         ShownSize shown;
@@ -74,7 +74,7 @@ TEST(ShownSize, EveryScreenIsShownAtFourToThree) {
         {0, 0, {0, 0}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(shownSize(c.width, c.height), c.shown) << c.width << "x" << c.height;
+        EXPECT_EQ(ShownSizeOf(c.width, c.height), c.shown) << c.width << "x" << c.height;
     }
 }
 

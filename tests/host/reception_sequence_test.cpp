@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kRate = 11025;
 
-using radio::testing::Channel;
+using testing_support::Channel;
 
 struct Part {
     enum Kind { Picture, Speech, Burst } kind;
@@ -25,16 +25,16 @@ struct Part {
 };
 
 std::vector<float> Recording(const std::vector<Part>& parts) {
-    const radio::Transmission tx = radio::testing::SmoothTransmission(0, 24);
+    const radio::Transmission tx = testing_support::SmoothTransmission(0, 24);
     std::vector<float> audio;
     for (const Part& part : parts) {
         std::vector<float> piece;
         switch (part.kind) {
             case Part::Picture:
-                piece = radio::testing::Receive(tx, kRate, part.channel);
+                piece = testing_support::Receive(tx, kRate, part.channel);
                 break;
             case Part::Speech:
-                piece = radio::testing::SpeechLike(2.5, kRate, part.channel.seed);
+                piece = testing_support::SpeechLike(2.5, kRate, part.channel.seed);
                 break;
             case Part::Burst:
                 // A burst at the sync frequency, then 50 ms of digital silence.

@@ -42,17 +42,17 @@ TEST(SdlKeys, KeyPressesGiveThePcsCodes) {
         {SDLK_F12, KMOD_NONE, std::nullopt},
     };
     for (const Press& c : cases) {
-        EXPECT_EQ(pcKeyOfKeyPress(c.key, c.modifiers), c.pc)
+        EXPECT_EQ(PcKeyOfKeyPress(c.key, c.modifiers), c.pc)
             << "key " << c.key << " with modifiers " << c.modifiers;
     }
 }
 
 TEST(SdlKeys, TypedTextArrivesInCodePage437) {
-    EXPECT_EQ(pcCodesOfText("qQ"), (std::vector<uint8_t>{'q', 'Q'}));
-    EXPECT_EQ(pcCodesOfText("äöüÄÖÜß"),
+    EXPECT_EQ(PcCodesOfText("qQ"), (std::vector<uint8_t>{'q', 'Q'}));
+    EXPECT_EQ(PcCodesOfText("äöüÄÖÜß"),
               (std::vector<uint8_t>{0x84, 0x94, 0x81, 0x8E, 0x99, 0x9A, 0xE1}));
-    EXPECT_EQ(pcCodesOfText("1€2"), (std::vector<uint8_t>{'1', '2'})) << "no euro sign in 437";
-    EXPECT_EQ(pcCodesOfText(""), std::vector<uint8_t>{});
+    EXPECT_EQ(PcCodesOfText("1€2"), (std::vector<uint8_t>{'1', '2'})) << "no euro sign in 437";
+    EXPECT_EQ(PcCodesOfText(""), std::vector<uint8_t>{});
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_P(SnapshotOfEachScreen, HoldsThePixelsAndTheLightOfEachColourNumber) {
     intr(0x10, r);
 
     const auto file = directory_ / "snap.png";
-    ASSERT_EQ(host::writeSnapshot(file), host::SnapshotStatus::Written);
+    ASSERT_EQ(host::WriteSnapshot(file), host::SnapshotStatus::Written);
     const PngImage png = ReadPng(file);
     ASSERT_EQ(png.width, static_cast<png_uint_32>(s.maxX + 1));
     ASSERT_EQ(png.height, static_cast<png_uint_32>(s.maxY + 1));
@@ -105,21 +105,21 @@ TEST_F(Snapshot, WhileStillInGraphicsModeTheScreenNowIsTaken) {
     setcolor(4);
     outtextxy(0, 0, "\xDB");
     const auto file = directory_ / "now.png";
-    ASSERT_EQ(host::writeSnapshot(file), host::SnapshotStatus::Written);
+    ASSERT_EQ(host::WriteSnapshot(file), host::SnapshotStatus::Written);
     EXPECT_EQ(ReadPng(file).pixels[0], 4);
 }
 
 TEST_F(Snapshot, NoGraphicsScreenMeansNoFile) {
     const auto file = directory_ / "none.png";
-    EXPECT_EQ(host::writeSnapshot(file), host::SnapshotStatus::NoGraphicsScreen);
+    EXPECT_EQ(host::WriteSnapshot(file), host::SnapshotStatus::NoGraphicsScreen);
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_NE(host::snapshotWarning(host::SnapshotStatus::NoGraphicsScreen, file).find("none.png"),
+    EXPECT_NE(host::SnapshotWarning(host::SnapshotStatus::NoGraphicsScreen, file).find("none.png"),
               std::string::npos);
 }
 
 TEST_F(Snapshot, AnUnwritableFileIsReported) {
     ASSERT_EQ(enter(CGA, 4), grOk);
-    EXPECT_EQ(host::writeSnapshot(directory_ / "missing" / "x.png"),
+    EXPECT_EQ(host::WriteSnapshot(directory_ / "missing" / "x.png"),
               host::SnapshotStatus::WriteFailed);
 }
 

@@ -11,17 +11,17 @@ struct ColourCase {
     int expected;
 };
 
-class NearestTerminalColour : public testing::TestWithParam<ColourCase> {};
+class NearestColourOfTerminal : public testing::TestWithParam<ColourCase> {};
 
-TEST_P(NearestTerminalColour, IsTheClosestOfThoseAvailable) {
+TEST_P(NearestColourOfTerminal, IsTheClosestOfThoseAvailable) {
     const ColourCase& c = GetParam();
-    EXPECT_EQ(host::nearestTerminalColour(c.light, c.available), c.expected)
+    EXPECT_EQ(host::NearestTerminalColour(c.light, c.available), c.expected)
         << int{c.light.red} << "," << int{c.light.green} << "," << int{c.light.blue} << " of "
         << c.available;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lights, NearestTerminalColour,
+    Lights, NearestColourOfTerminal,
     testing::Values(ColourCase{{0, 0, 0}, 256, 0}, ColourCase{{255, 255, 255}, 256, 15},
                     // the cube's own colours, exactly
                     ColourCase{{95, 135, 175}, 256, 16 + 36 * 1 + 6 * 2 + 3},
@@ -34,12 +34,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ColourCase{{0, 0, 170}, 16, 4}, ColourCase{{85, 85, 85}, 16, 8},
                     ColourCase{{85, 255, 255}, 16, 14}, ColourCase{{255, 255, 85}, 8, 3}));
 
-TEST(TerminalColourRgb, CubeAndGreyRampAreTheUsualOnes) {
-    EXPECT_EQ(host::terminalColourRgb(16), (pc::Rgb{0, 0, 0}));
-    EXPECT_EQ(host::terminalColourRgb(196), (pc::Rgb{255, 0, 0}));
-    EXPECT_EQ(host::terminalColourRgb(231), (pc::Rgb{255, 255, 255}));
-    EXPECT_EQ(host::terminalColourRgb(232), (pc::Rgb{8, 8, 8}));
-    EXPECT_EQ(host::terminalColourRgb(255), (pc::Rgb{238, 238, 238}));
+TEST(TerminalColours, CubeAndGreyRampAreTheUsualOnes) {
+    EXPECT_EQ(host::TerminalColourRgb(16), (pc::Rgb{0, 0, 0}));
+    EXPECT_EQ(host::TerminalColourRgb(196), (pc::Rgb{255, 0, 0}));
+    EXPECT_EQ(host::TerminalColourRgb(231), (pc::Rgb{255, 255, 255}));
+    EXPECT_EQ(host::TerminalColourRgb(232), (pc::Rgb{8, 8, 8}));
+    EXPECT_EQ(host::TerminalColourRgb(255), (pc::Rgb{238, 238, 238}));
 }
 
 }  // namespace

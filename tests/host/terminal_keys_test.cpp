@@ -27,7 +27,7 @@ class TerminalKeys : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(TerminalKeys, ArriveAsThePcTypesThem) {
     const KeyCase& c = GetParam();
-    EXPECT_EQ(host::pcKeyOfTerminalKey(c.functionKey, c.code), c.expected) << c.what;
+    EXPECT_EQ(host::PcKeyOfTerminalKey(c.functionKey, c.code), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,17 +14,17 @@ struct AreaCase {
     host::CellArea expected;
 };
 
-class GraphicsArea : public testing::TestWithParam<AreaCase> {};
+class TerminalGraphicsArea : public testing::TestWithParam<AreaCase> {};
 
-TEST_P(GraphicsArea, IsTheLargestFourToThreeAboveTheStatusLine) {
+TEST_P(TerminalGraphicsArea, IsTheLargestFourToThreeAboveTheStatusLine) {
     const AreaCase& c = GetParam();
-    const host::CellArea area = host::graphicsArea(c.columns, c.rows);
+    const host::CellArea area = host::GraphicsArea(c.columns, c.rows);
     EXPECT_EQ(area, c.expected) << c.columns << " x " << c.rows;
     EXPECT_LE(area.row + area.rows, std::max(c.rows - 1, 0)) << "the last row stays free";
     EXPECT_LE(area.column + area.columns, c.columns);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, GraphicsArea,
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalGraphicsArea,
                          testing::Values(AreaCase{80, 24, {9, 0, 61, 23}},
                                          AreaCase{100, 30, {11, 0, 77, 29}},
                                          AreaCase{200, 50, {35, 0, 130, 49}},
@@ -42,7 +42,7 @@ class TextRowsShown : public testing::TestWithParam<TextCase> {};
 
 TEST_P(TextRowsShown, FollowTheCursorWhenNotAllFit) {
     const TextCase& c = GetParam();
-    EXPECT_EQ(host::firstTextRowShown(c.terminalRows, c.cursorRow), c.firstShown)
+    EXPECT_EQ(host::FirstTextRowShown(c.terminalRows, c.cursorRow), c.firstShown)
         << c.terminalRows << " rows, cursor on " << c.cursorRow;
 }
 

@@ -30,8 +30,8 @@ protected:
     void SetUp() override {
         dir_ = testing_support::TestScratchPath("sstv-audio");
         fs::create_directories(dir_);
-        tx_ = std::make_unique<Transmission>(testing::SmoothTransmission(0, 12));
-        audio_ = testing::Receive(*tx_, 11025, {});
+        tx_ = std::make_unique<Transmission>(testing_support::SmoothTransmission(0, 12));
+        audio_ = testing_support::Receive(*tx_, 11025, {});
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -99,16 +99,17 @@ TEST_F(AudioFileSource, EveryFormatAndChannelCountGivesThePicture) {
         std::unique_ptr<SignalSource> source =
             OpenAudioFileSource(Write(c.name, c.format, c.channels), false);
         const pc::MachineTime end = *source->endTime();
-        EXPECT_NEAR(
-            pc::secondsFromMachineTime(end),
-            static_cast<double>(audio_.size()) / 11025 + testing::DemodulatorDelaySeconds(11025),
-            0.01);
-        const testing::CaptureResult r = testing::Capture(*source, 0, end / kCaptureTickCycles);
+        EXPECT_NEAR(pc::secondsFromMachineTime(end),
+                    static_cast<double>(audio_.size()) / 11025 +
+                        testing_support::DemodulatorDelaySeconds(11025),
+                    0.01);
+        const testing_support::CaptureResult r =
+            testing_support::Capture(*source, 0, end / kCaptureTickCycles);
         EXPECT_EQ(r.starts, 1);
         // The smooth picture's line 5 as sent, sampled where the ideal receiver does.
-        testing::ReferenceSource reference(*tx_, 0, 0);
-        const testing::CaptureResult ideal =
-            testing::Capture(reference, 0, end / kCaptureTickCycles);
+        testing_support::ReferenceSource reference(*tx_, 0, 0);
+        const testing_support::CaptureResult ideal =
+            testing_support::Capture(reference, 0, end / kCaptureTickCycles);
         double error = 0;
         for (int p = 0; p <= 128; ++p) {
             error += std::abs(r.lines[5][static_cast<size_t>(p)] -
@@ -205,7 +206,8 @@ TEST_P(CutShortFile, GivesWhatItHolds) {
         EXPECT_NE(err.find("cut short"), std::string::npos) << err;
     }
     // The picture starts, and the outputs go on to the end that was told.
-    const testing::CaptureResult r = testing::Capture(*source, 0, end / kCaptureTickCycles);
+    const testing_support::CaptureResult r =
+        testing_support::Capture(*source, 0, end / kCaptureTickCycles);
     EXPECT_EQ(r.starts, 1);
 }
 
@@ -242,7 +244,7 @@ TEST_F(AudioFileSource, APipeIsToldToUsePcm) {
 TEST_F(AudioFileSource, BadFloatSamplesCostOnlyThemselves) {
     const std::string clean = Write("clean.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     const float bad[] = {std::nanf(""), INFINITY, -INFINITY, 1e30f, -3e38f};
-    const auto startTone = static_cast<size_t>((testing::kLeadInSeconds + 0.015) * 11025);
+    const auto startTone = static_cast<size_t>((testing_support::kLeadInSeconds + 0.015) * 11025);
     std::vector<float> spoilt = audio_;
     for (size_t i = 0; i < std::size(bad); ++i) {
         spoilt[startTone + 7 * i] = bad[i];
@@ -253,8 +255,8 @@ TEST_F(AudioFileSource, BadFloatSamplesCostOnlyThemselves) {
     std::unique_ptr<SignalSource> a = OpenAudioFileSource(clean, false);
     std::unique_ptr<SignalSource> b = OpenAudioFileSource(dirty, false);
     const uint64_t ticks = *a->endTime() / kCaptureTickCycles;
-    const testing::CaptureResult ra = testing::Capture(*a, 0, ticks);
-    const testing::CaptureResult rb = testing::Capture(*b, 0, ticks);
+    const testing_support::CaptureResult ra = testing_support::Capture(*a, 0, ticks);
+    const testing_support::CaptureResult rb = testing_support::Capture(*b, 0, ticks);
     ASSERT_EQ(rb.starts, 1) << "a bad sample in the start tone does not lose the picture";
     size_t differ = 0;
     size_t pixels = 0;

@@ -9,7 +9,9 @@
 #include "mode/mode_table.h"
 #include "radio/signal_source.h"
 
-namespace radio::testing {
+namespace testing_support {
+
+using namespace radio;
 
 inline constexpr uint64_t kNeverStored = ~uint64_t{0};
 
@@ -86,4 +88,4 @@ inline CaptureResult Capture(SignalSource& source, int mode, uint64_t ticks) {
     return r;
 }
 
-}  // namespace radio::testing
+}  // namespace testing_support

@@ -26,7 +26,7 @@ double Correlation(const std::vector<float>& a, const std::vector<float>& b) {
 TEST(FoldChannels, TakesTheSignalAndOnlyWhatAgreesWithIt) {
     constexpr double kRate = 11025;
     // One block, all of it signal: the start tone and the first line's video.
-    const std::vector<float> sent = Modulate(testing::SmoothTransmission(0, 2), kRate);
+    const std::vector<float> sent = Modulate(testing_support::SmoothTransmission(0, 2), kRate);
     const std::vector<float> signal(sent.begin(), sent.begin() + 1024);
     std::mt19937 rng(1);
     std::normal_distribution<float> gauss(0.0f, 0.5f);

@@ -83,8 +83,8 @@ TEST(DemodulatedSource, OnlyASoundCardOverruns) {
 // delay after the input; then 0, 0, 0 and the end.
 TEST(DemodulatedSource, DeliversTheDemodulatorsOutputsOnTheSourceTimeAxis) {
     const double rate = 11025;
-    const Transmission tx = testing::SmoothTransmission(0, 6);
-    const std::vector<float> audio = testing::Receive(tx, rate, {});
+    const Transmission tx = testing_support::SmoothTransmission(0, 6);
+    const std::vector<float> audio = testing_support::Receive(tx, rate, {});
     Demodulator direct(rate);
     std::vector<uint8_t> expected(audio.size() + direct.delaySamples());
     std::vector<float> padded = audio;
@@ -189,9 +189,10 @@ TEST(TransmissionAudio, PlaysOnceOrOnAGridOfTenSeconds) {
 
 // The demo through encoder and demodulator: what the receiver's tick makes of it.
 TEST(TransmissionAudio, DemoStartsOncePerPicture) {
-    const Transmission tx = testing::SmoothTransmission(0, 10);
+    const Transmission tx = testing_support::SmoothTransmission(0, 10);
     DemodulatedSource source(std::make_unique<TransmissionAudio>(tx, 11025, 0.5, 2.0));
-    const testing::CaptureResult r = testing::Capture(source, 0, static_cast<uint64_t>(7.9 * 2277));
+    const testing_support::CaptureResult r =
+        testing_support::Capture(source, 0, static_cast<uint64_t>(7.9 * 2277));
     EXPECT_EQ(r.starts, 4);  // at 0.53, 2.53, 4.53 and 6.53 s
 }
 

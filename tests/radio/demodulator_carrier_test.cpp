@@ -16,10 +16,11 @@ namespace {
 // A steady carrier at -6 dB, on for a second before the picture and through it, from below the
 // sync tone to beyond the channel's band: the picture still starts on time and loses little.
 TEST(DemodulatorCarrier, ASteadyCarrierCostsLittleAnywhereInTheBand) {
-    const Transmission tx = testing::SmoothTransmission(0, 24);
-    const testing::RoundTrip clean = testing::RunRoundTrip(tx, 11025, {.snrDb = 20});
+    const Transmission tx = testing_support::SmoothTransmission(0, 24);
+    const testing_support::RoundTrip clean =
+        testing_support::RunRoundTrip(tx, 11025, {.snrDb = 20});
     for (const double hz : {300.0, 1000.0, 1200.0, 1900.0, 2300.0, 3000.0}) {
-        const testing::RoundTrip r = testing::RunRoundTrip(
+        const testing_support::RoundTrip r = testing_support::RunRoundTrip(
             tx, 11025, {.snrDb = 20, .carrierHz = hz, .carrierLeadInSeconds = 1});
         EXPECT_EQ(r.received.starts, 1) << hz << " Hz";
         EXPECT_NEAR(static_cast<double>(r.received.lastStartTick),

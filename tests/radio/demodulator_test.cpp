@@ -13,8 +13,8 @@
 namespace radio {
 namespace {
 
-using testing::Channel;
-using testing::RoundTrip;
+using testing_support::Channel;
+using testing_support::RoundTrip;
 
 struct RoundTripCase {
     std::string name;
@@ -30,8 +30,8 @@ class DemodulatorRoundTrip : public ::testing::TestWithParam<std::tuple<int, Rou
 // 48 sent lines of each mode: the mode's whole timing, a fraction of its length.
 TEST_P(DemodulatorRoundTrip, CapturesThePictureWithinItsBand) {
     const auto& [mode, c] = GetParam();
-    const Transmission tx = testing::SmoothTransmission(mode, 48);
-    const RoundTrip r = testing::RunRoundTrip(tx, c.rate, c.channel);
+    const Transmission tx = testing_support::SmoothTransmission(mode, 48);
+    const RoundTrip r = testing_support::RunRoundTrip(tx, c.rate, c.channel);
     ASSERT_EQ(r.reference.starts, 1);
     EXPECT_EQ(r.received.starts, 1);
     // The picture starts on the same tick as with an ideal demodulator, or one next to it.
@@ -158,7 +158,7 @@ TEST(Demodulator, OnlyAStartToneFollowedByAPictureRaisesStart) {
         bool start;
     };
     const double rate = 11025;
-    const Transmission picture = testing::SmoothTransmission(0, 6);
+    const Transmission picture = testing_support::SmoothTransmission(0, 6);
     const std::vector<float> sent = Modulate(picture, rate);
     const auto toneEnd =
         static_cast<size_t>(static_cast<double>(kStartToneUnits) / kSendUnitsPerSecond * rate);
@@ -233,9 +233,9 @@ TEST(Demodulator, SilenceGivesNeitherSyncNorStart) {
 // Behind a black lead-in, which at 300 Hz low lies where a centred start tone would.
 TEST(Demodulator, CorrectsTuningOffsetsToTheEdgeOfItsRange) {
     for (const double offset : {-300.0, 300.0}) {
-        const Transmission tx = testing::SmoothTransmission(0, 24);
-        const testing::RoundTrip r =
-            testing::RunRoundTrip(tx, 11025, {.offsetHz = offset, .blackLeadInSeconds = 0.15});
+        const Transmission tx = testing_support::SmoothTransmission(0, 24);
+        const testing_support::RoundTrip r = testing_support::RunRoundTrip(
+            tx, 11025, {.offsetHz = offset, .blackLeadInSeconds = 0.15});
         EXPECT_EQ(r.received.starts, 1) << offset;
         EXPECT_NEAR(static_cast<double>(r.received.lastStartTick),
                     static_cast<double>(r.reference.lastStartTick), 1.0)
@@ -277,9 +277,9 @@ Starts StartsIn(std::vector<float> audio, double rate) {
 // after a start at another offset, and after sound that looks like a start tone, is still heard.
 TEST(Demodulator, EveryStartToneIsJudgedOnItsOwn) {
     const double rate = 11025;
-    const Transmission tx = testing::SmoothTransmission(0, 20);
+    const Transmission tx = testing_support::SmoothTransmission(0, 20);
     const auto picture = [&](double offset) {
-        return testing::Receive(tx, rate, {.offsetHz = offset});
+        return testing_support::Receive(tx, rate, {.offsetHz = offset});
     };
     struct Case {
         const char* name;
@@ -292,7 +292,7 @@ TEST(Demodulator, EveryStartToneIsJudgedOnItsOwn) {
          {-100, 100, 100, 100}},
         {"+250 then -250 Hz", {picture(250), picture(-250)}, {250, -250}},
         {"speech, then two pictures",
-         {testing::SpeechLike(2.5, rate, 3), picture(0), picture(0)},
+         {testing_support::SpeechLike(2.5, rate, 3), picture(0), picture(0)},
          {0, 0}},
     };
     for (const Case& c : cases) {
@@ -312,7 +312,7 @@ TEST(Demodulator, EveryStartToneIsJudgedOnItsOwn) {
 // in the start tone's band never pass for a picture.
 TEST(Demodulator, SpeechLikeSoundNeverRaisesStart) {
     const double rate = 11025;
-    std::vector<float> speech = testing::SpeechLike(180, rate, 1);
+    std::vector<float> speech = testing_support::SpeechLike(180, rate, 1);
     EXPECT_EQ(StartsIn(speech, rate).offsets.size(), 0u) << "speech";
     std::mt19937 rng(2);
     std::normal_distribution<float> noise(0.0f, 0.05f);
@@ -355,9 +355,9 @@ TEST(Demodulator, SyncDropsWithinTenMillisecondsOfTheSignalsEnd) {
 // 16-bit sample high; the squelch goes by how clean the tone is, not how loud.
 TEST(Demodulator, QuietRecordingsDownToTheFloorOfSixteenBitSamplesStart) {
     const double rate = 11025;
-    const Transmission tx = testing::SmoothTransmission(0, 24);
+    const Transmission tx = testing_support::SmoothTransmission(0, 24);
     for (const double dbfs : {-40.0, -72.0, -80.0}) {
-        std::vector<float> audio = testing::Receive(tx, rate, {});
+        std::vector<float> audio = testing_support::Receive(tx, rate, {});
         const double gain = std::pow(10.0, dbfs / 20) / kEncoderAmplitude;
         for (float& v : audio) {
             v = static_cast<float>(std::round(v * gain * 32767) / 32767);

@@ -9,7 +9,7 @@
 namespace radio {
 namespace {
 
-using testing::Capture;
+using testing_support::Capture;
 
 class IdealSourceCapture : public ::testing::TestWithParam<int> {};
 
@@ -22,7 +22,7 @@ TEST_P(IdealSourceCapture, StartsOnceAndStoresTheSentLevels) {
     IdealSource source(tx);
     const pc::MachineTime end = *source.endTime();
     const uint64_t ticks = end / kCaptureTickCycles + 2000;
-    const testing::CaptureResult r = Capture(source, mode, ticks);
+    const testing_support::CaptureResult r = Capture(source, mode, ticks);
 
     EXPECT_EQ(r.starts, 1);
     EXPECT_GE(r.longestStartRun, 31);
@@ -36,7 +36,7 @@ TEST_P(IdealSourceCapture, StartsOnceAndStoresTheSentLevels) {
     for (size_t line = 0; line < e.sentLines; ++line) {
         for (size_t pos = 0; pos <= e.samplesPerLine; ++pos) {
             const uint64_t tick = r.storedAt[line][pos];
-            ASSERT_NE(tick, testing::kNeverStored) << "line " << line << " pos " << pos;
+            ASSERT_NE(tick, testing_support::kNeverStored) << "line " << line << " pos " << pos;
             const SendTime u = SendTimeFromMachineTime(tick * kCaptureTickCycles) - source.leadIn();
             // Sent line `line` is on the air while its buffer fills.
             ASSERT_GE(u, tx.syncBegin(static_cast<int>(line))) << "line " << line << " pos " << pos;

@@ -30,11 +30,11 @@ TEST(OpenSource, DemoIsOnePictureInVirtualTimeAndRepeatsInRealTime) {
         EXPECT_FALSE(in.serial);
         EXPECT_FALSE(in.source->isLive());
         const pc::MachineTime end = *in.source->endTime();
-        const testing::CaptureResult r =
-            testing::Capture(*in.source, mode, end / kCaptureTickCycles);
+        const testing_support::CaptureResult r =
+            testing_support::Capture(*in.source, mode, end / kCaptureTickCycles);
         EXPECT_EQ(r.starts, 1) << spec;
         EXPECT_NEAR(static_cast<double>(r.lastStartTick) / 2277.0,
-                    0.53 + testing::DemodulatorDelaySeconds(kDefaultAudioRate), 0.01)
+                    0.53 + testing_support::DemodulatorDelaySeconds(kDefaultAudioRate), 0.01)
             << spec;
         EXPECT_EQ(r.finalLine, kModeTable[static_cast<size_t>(mode)].sentLines) << spec;
     }
@@ -51,8 +51,8 @@ TEST(OpenSource, IdealDemoOnRequest) {
 TEST(OpenSource, FilesOfEveryKind) {
     const fs::path dir = fs::temp_directory_path() / ("sstv-open-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const Transmission tx = testing::SmoothTransmission(0, 4);
-    const std::vector<float> audio = testing::Receive(tx, 11025, {});
+    const Transmission tx = testing_support::SmoothTransmission(0, 4);
+    const std::vector<float> audio = testing_support::Receive(tx, 11025, {});
     WriteWav16((dir / "a.wav").string(), audio, 11025);
     fs::copy_file(dir / "a.wav", dir / "a.raw");  // its header is a few samples of noise
     std::ofstream(dir / "a.lines") << "40 1 1 0\n10 0 0 5\n";

@@ -50,22 +50,23 @@ protected:
 };
 
 TEST_F(PcmSource, FileIsReadAsFastAsNeeded) {
-    const Transmission tx = testing::SmoothTransmission(0, 12);
-    const std::vector<float> audio = testing::Receive(tx, 8000, {});
+    const Transmission tx = testing_support::SmoothTransmission(0, 12);
+    const std::vector<float> audio = testing_support::Receive(tx, 8000, {});
     // One byte more: half a sample at the end is dropped.
     const std::string path = WriteBytes("a.raw", LittleEndian16(audio) + "x");
     for (const bool realTime : {false, true}) {
         std::unique_ptr<SignalSource> source = OpenPcmSource(path, 8000, {realTime});
         EXPECT_FALSE(source->isLive());
         const pc::MachineTime end = *source->endTime();
-        EXPECT_NEAR(
-            pc::secondsFromMachineTime(end),
-            static_cast<double>(audio.size()) / 8000 + testing::DemodulatorDelaySeconds(8000),
-            0.01);
+        EXPECT_NEAR(pc::secondsFromMachineTime(end),
+                    static_cast<double>(audio.size()) / 8000 +
+                        testing_support::DemodulatorDelaySeconds(8000),
+                    0.01);
         if (realTime) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        EXPECT_EQ(testing::Capture(*source, 0, end / kCaptureTickCycles).starts, 1) << realTime;
+        EXPECT_EQ(testing_support::Capture(*source, 0, end / kCaptureTickCycles).starts, 1)
+            << realTime;
     }
 }
 
@@ -104,7 +105,7 @@ TEST_P(PipedPcm, LosesNoSample) {
     const PipeCase c = GetParam();
     const int rate = 11025;
     const std::string bytes =
-        LittleEndian16(testing::Receive(TestPictureTransmission(0), rate, {}));
+        LittleEndian16(testing_support::Receive(TestPictureTransmission(0), rate, {}));
     const std::vector<uint8_t> expected = DemodulatedBytes(bytes, rate);
     const std::string fifo = Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -200,7 +201,7 @@ TEST_F(PcmSource, FifoInRealTimeIsHeardBehindItsJitterBuffer) {
     // The host's ticks: source time follows the wall clock from the first read.
     const auto begin = std::chrono::steady_clock::now();
     double syncAt = -1;
-    const double delay = testing::DemodulatorDelaySeconds(11025);
+    const double delay = testing_support::DemodulatorDelaySeconds(11025);
     while (std::chrono::steady_clock::now() - begin <
            std::chrono::milliseconds(900) + std::chrono::duration<double>(delay)) {
         const double seconds =

@@ -8,7 +8,7 @@
 
 namespace {
 
-using radio::testing::Channel;
+using testing_support::Channel;
 
 constexpr double kRate = 11025;
 constexpr size_t kBlock = 1024;
@@ -39,7 +39,8 @@ std::vector<radio::FoundPicture> FindPictures(const std::vector<std::vector<floa
 }
 
 std::vector<float> Recording(int mode, int lines, const Channel& channel = {}) {
-    return radio::testing::Receive(radio::testing::SmoothTransmission(mode, lines), kRate, channel);
+    return testing_support::Receive(testing_support::SmoothTransmission(mode, lines), kRate,
+                                    channel);
 }
 
 int SentLines(int mode) {
@@ -68,8 +69,8 @@ TEST(PictureLookahead, FindsEveryModeFromItsLinePeriodAndLinesSent) {
         EXPECT_NEAR(found[0].lines, SentLines(c.mode), 4) << c.name;
         // The start tone begins after the lead-in.
         const double begin = static_cast<double>(found[0].begin) / kRate;
-        EXPECT_GT(begin, radio::testing::kLeadInSeconds - 0.01) << c.name;
-        EXPECT_LT(begin, radio::testing::kLeadInSeconds + 0.01) << c.name;
+        EXPECT_GT(begin, testing_support::kLeadInSeconds - 0.01) << c.name;
+        EXPECT_LT(begin, testing_support::kLeadInSeconds + 0.01) << c.name;
     }
 }
 

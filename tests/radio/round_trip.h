@@ -15,7 +15,9 @@
 #include "radio/test_picture.h"
 #include "radio/transmission.h"
 
-namespace radio::testing {
+namespace testing_support {
+
+using namespace radio;
 
 // Soft colour gradients with no sharp edge, like a photograph; the test picture's stripes and
 // steps are finer than a receiver sampling once a pixel can show.
@@ -242,4 +244,4 @@ inline RoundTrip RunRoundTrip(const Transmission& tx, double rate, const Channel
     return r;
 }
 
-}  // namespace radio::testing
+}  // namespace testing_support

@@ -8,7 +8,9 @@
 #include <random>
 #include <vector>
 
-namespace radio::testing {
+namespace testing_support {
+
+using namespace radio;
 
 inline std::vector<float> SpeechLike(double seconds, double rate, unsigned seed) {
     struct Vowel {
@@ -69,4 +71,4 @@ inline std::vector<float> SpeechLike(double seconds, double rate, unsigned seed)
     return out;
 }
 
-}  // namespace radio::testing
+}  // namespace testing_support
