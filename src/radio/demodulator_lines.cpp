@@ -9,6 +9,11 @@ uint8_t DemodulatorLines::status(uint8_t modemControl, pc::MachineTime t) {
         started_ = true;
         origin_ = t;
     }
+    // The source's time runs in whole capture ticks. The timer's count restarts when the program
+    // programs it: in virtual time at a tick's own time, in real time wherever the program's work
+    // has got to. A restart between two ticks holds the source back by that fraction of a tick,
+    // so that real time samples the signal where virtual time does.
+    origin_ += (t - origin_) % kCaptureTickCycles;
     // A tick reads the register twice at one machine time; the source is asked once.
     if (!cacheValid_ || cachedTime_ != t) {
         cached_ = source_.outputsAt(t - origin_);

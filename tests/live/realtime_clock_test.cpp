@@ -16,6 +16,7 @@
 #include "host/options.h"
 #include "host/run_machine.h"
 #include "host/signals.h"
+#include "mode/picture_geometry.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/interrupts.h"
@@ -246,6 +247,39 @@ TEST(RealTime, TheDemoIsReceivedAtTheCaptureRate) {
         rowsDrawn += lit > 100;
     }
     EXPECT_GT(rowsDrawn, 40) << "rows of the demo picture were drawn in real time";
+}
+
+// Every tick samples the demodulator at its scheduled machine time, so real time receives the
+// very picture that virtual time does.
+TEST(RealTime, TheFirstDemoPictureIsTheOneReceivedInVirtualTime) {
+    constexpr const char* kKeys = "{Enter} @9.5 q";  // the first picture is in by 9 s
+    testing_support::ReceiverRun run(testing_support::Configuration{});
+    ASSERT_EQ(run.Run("demo", kKeys), 0);
+    const testing_support::PngImage virtualTime = run.Snapshot();
+    host::HostOptions options = RealTimeOptions(kKeys);
+    options.input = "demo";
+    options.directory = run.directory().string();
+    options.snapshot = (run.directory() / "live.png").string();
+    ASSERT_EQ(host::RunMachine(options, &MainProgram), 0);
+    if (speedFactor != 1.0) {
+        // A host so busy that the drawing test at start took more than half a second: the
+        // receiver rightly made its picture smaller.
+        GTEST_SKIP() << "the speed calibration found a slow machine: " << speedFactor;
+    }
+    const testing_support::PngImage realTime =
+        testing_support::ReadPng(run.directory() / "live.png");
+    ASSERT_EQ(realTime.pixels.size(), virtualTime.pixels.size());
+    int lit = 0;
+    int differing = 0;
+    std::size_t firstDiffering = 0;
+    for (std::size_t i = 0; i < realTime.pixels.size(); ++i) {
+        lit += virtualTime.pixels[i] != 0 ? 1 : 0;
+        if (realTime.pixels[i] != virtualTime.pixels[i] && differing++ == 0) {
+            firstDiffering = i;
+        }
+    }
+    EXPECT_GT(lit, 479 * 479 / 2) << "the picture";
+    EXPECT_EQ(differing, 0) << "from row " << firstDiffering / realTime.width;
 }
 
 }  // namespace
