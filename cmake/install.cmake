@@ -1,4 +1,4 @@
-# What `cmake --install` puts under the prefix: the program, its driver file, the manual page, a
+# What `cmake --install` puts under the prefix: the program, its driver files, the manual page, a
 # desktop entry with its icon, and bash completion. The program finds its data directory relative
 # to its own path, so a relocated prefix and DESTDIR staging work.
 include(GNUInstallDirs)
@@ -38,11 +38,11 @@ add_custom_target(sstv_changelog ALL DEPENDS ${SSTV_DEBIAN_CHANGELOG})
 
 # Everything that the installation takes from the build tree.
 add_custom_target(sstv_installable)
-cmake_language(DEFER CALL add_dependencies sstv_installable sstv ibm8514_driver sstv_man
+cmake_language(DEFER CALL add_dependencies sstv_installable sstv driver_files sstv_man
                sstv_changelog)
 
 cmake_language(DEFER CALL install TARGETS sstv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${SSTV_IBM8514_DRIVER_FILE} DESTINATION ${SSTV_DATA_DIR})
+install(FILES ${SSTV_DRIVER_FILES} DESTINATION ${SSTV_DATA_DIR})
 install(FILES ${SSTV_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/data/sstv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/sstv.svg

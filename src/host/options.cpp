@@ -79,7 +79,7 @@ std::string UsageText() {
            "  --keys SCRIPT       keys to type, e.g. \"{Enter} @end q\"\n"
            "  --snapshot FILE.png write the last graphics screen at the end of the run\n"
            "  --save DIR          keep every received picture as a PNG in DIR\n"
-           "  --dir DIR           the program's current directory (SSTV.CNF, IBM8514.BGI)\n"
+           "  --dir DIR           the program's current directory (SSTV.CNF, driver files)\n"
            "  --heap-kb N         size of the DOS heap (default 400)\n"
            "  --mode K|auto       L, M, H, C, K or X: typed after the banner; auto: each "
            "picture's\n"

@@ -1,7 +1,7 @@
 #pragma once
 // The driver file that initgraph loads for a driver family without a registered image (the IBM
-// 8514 always): a signature line naming the family and a version line. The build writes the
-// IBM 8514 file with tools/bgidriver.
+// 8514 always, EGA/VGA after detection): a signature line naming the family and a version line.
+// The build writes both files with tools/bgidriver.
 #include <string>
 #include <string_view>
 

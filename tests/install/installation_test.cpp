@@ -1,12 +1,13 @@
 // `cmake --install` into a staged prefix, and the installed program run from another directory
 // with an IBM 8514 configuration: the driver file comes from the installed data directory unless
-// the current directory has one of its own.
+// the current directory has one of its own. So does the EGA/VGA driver that detection loads.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "support/png_file.h"
+#include "support/receiver_run.h"
 #include "support/shell_command.h"
 
 namespace {
@@ -37,7 +38,7 @@ protected:
 
 TEST_F(Installation, EveryPartIsInItsPlace) {
     for (const char* part :
-         {"bin/sstv", "share/sstv/IBM8514.BGI", "share/man/man1/sstv.1.gz",
+         {"bin/sstv", "share/sstv/IBM8514.BGI", "share/sstv/EGAVGA.BGI", "share/man/man1/sstv.1.gz",
           "share/applications/sstv.desktop", "share/icons/hicolor/scalable/apps/sstv.svg",
           "share/bash-completion/completions/sstv", "share/doc/sstv/copyright",
           "share/doc/sstv/examples/ring.lines"}) {
@@ -95,6 +96,28 @@ TEST_F(Installation, TheDriverFileIsTheCurrentDirectorysOrElseTheInstalledOne) {
         }
         EXPECT_FALSE(fs::exists(root_ / "share/sstv/SSTV.CNF")) << "nothing written behind";
     }
+}
+
+// A hand-made SSTV.CNF with driver 0: detection finds the VGA, whose driver file the installation
+// brings, and the picture is drawn on its screen.
+TEST_F(Installation, DetectionReceivesOnTheVgaWithTheInstalledDriverFile) {
+    const fs::path run = work_ / "run";
+    fs::create_directories(run);
+    testing_support::Configuration detect;
+    detect.driver = 0;
+    detect.mode = 0;
+    testing_support::WriteConfigFile(run, detect);
+    std::ofstream(run / "picture.lines") << "40 1 1 0\n3000 0 0 15\n";
+    const testing_support::CommandResult result = RunShell(
+        "cd " + ShellWord(run.string()) + " && " + ShellWord((root_ / "bin/sstv").string()) +
+        " --time virtual --display none --input lines:picture.lines"
+        " --keys '{Enter} @end q' --snapshot screen.png");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    ASSERT_TRUE(fs::exists(run / "screen.png")) << result.output;
+    const testing_support::PngImage screen = testing_support::ReadPng(run / "screen.png");
+    ASSERT_EQ(screen.width, 640u);
+    ASSERT_EQ(screen.height, 480u);
+    EXPECT_EQ(screen.at(240, 10), 15) << "the white lines at the top of the picture";
 }
 
 }  // namespace

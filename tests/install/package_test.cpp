@@ -67,9 +67,10 @@ TEST_F(DebianPackage, HoldsTheInstallationUnderUsr) {
         files.insert(line);
     }
     for (const char* file :
-         {"./usr/bin/sstv", "./usr/share/sstv/IBM8514.BGI", "./usr/share/man/man1/sstv.1.gz",
-          "./usr/share/applications/sstv.desktop", "./usr/share/doc/sstv/copyright",
-          "./usr/share/doc/sstv/changelog.gz", "./usr/share/bash-completion/completions/sstv"}) {
+         {"./usr/bin/sstv", "./usr/share/sstv/IBM8514.BGI", "./usr/share/sstv/EGAVGA.BGI",
+          "./usr/share/man/man1/sstv.1.gz", "./usr/share/applications/sstv.desktop",
+          "./usr/share/doc/sstv/copyright", "./usr/share/doc/sstv/changelog.gz",
+          "./usr/share/bash-completion/completions/sstv"}) {
         EXPECT_EQ(files.count(file), 1u) << file;
     }
 }

@@ -52,7 +52,7 @@ TEST(ReadmeExamples, RunAsWritten) {
     const fs::path build = work / "build";
     fs::create_directories(build);
     fs::create_directory_symlink(fs::path(SSTV_SOURCE_DIR) / "examples", work / "examples");
-    for (const char* file : {"sstv", "IBM8514.BGI", "sample.wav"}) {
+    for (const char* file : {"sstv", "IBM8514.BGI", "EGAVGA.BGI", "sample.wav"}) {
         fs::create_symlink(fs::path(SSTV_BUILD_DIR) / file, build / file);
     }
     for (const std::string& command : commands) {

@@ -28,14 +28,14 @@ TEST(DemodulatorLines, ASourceIsReadAtWholeTicksAfterTheTimerIsRestartedBetweenT
     constexpr pc::MachineTime kStart = 10000;
     constexpr pc::MachineTime kTick = kCaptureTickCycles;
     constexpr pc::MachineTime kRestart = kStart + 2 * kTick + 100;  // the old count's third tick
-    const std::vector<pc::MachineTime> readAt = {
-        kStart, kStart + kTick, kStart + 2 * kTick, kRestart + kTick, kRestart + 2 * kTick};
+    const std::vector<pc::MachineTime> readAt = {kStart, kStart + kTick, kStart + 2 * kTick,
+                                                 kRestart + kTick, kRestart + 2 * kTick};
     for (const pc::MachineTime t : readAt) {
         lines.status(kModemControlAllOff, t);
         lines.status(kModemControlRts, t);  // the level, at the same time: asked once
     }
-    EXPECT_EQ(source.asked, (std::vector<pc::MachineTime>{0, kTick, 2 * kTick, 3 * kTick,
-                                                           4 * kTick}));
+    EXPECT_EQ(source.asked,
+              (std::vector<pc::MachineTime>{0, kTick, 2 * kTick, 3 * kTick, 4 * kTick}));
     EXPECT_EQ(lines.origin(), kStart + 100);
 }
 
