@@ -53,6 +53,9 @@ constexpr double kMaxCoherence = 0.999;  // SNR estimates stop at about 30 dB
 constexpr double kLineSyncMinSeconds = 0.004;
 constexpr double kLineSyncMaxSeconds = 0.006;
 constexpr double kInitialSnrDb = 30;
+// Channel samples analysed together, a step at a time over the block: the arctangents then run
+// in a loop the compiler vectorises.
+constexpr size_t kBlock = 64;
 
 int Samples(double seconds, double rate) {
     return std::max(1, static_cast<int>(std::lround(seconds * rate)));
@@ -65,13 +68,20 @@ int OddSamples(double seconds, double rate) {
 
 }  // namespace
 
+// A start tone as the finder confirmed it, with the newest channel sample it had then.
+struct FoundTone {
+    StartTone tone;
+    uint64_t foundAt = 0;
+};
+
 struct Demodulator::State {
     explicit State(double sampleRate);
-    void analyse(Complex y);
-    float hz(std::complex<double> sum) const {
-        return static_cast<float>(
-            kCentreHz + FastAtan2(static_cast<float>(sum.imag()), static_cast<float>(sum.real())) *
-                            hzPerRadian);
+    // Up to blockInputs input samples into as many outputs.
+    void block(const float* in, size_t count, uint8_t* out);
+    // The channel's samples of a block into the products and the windows' frequencies.
+    void analyse(size_t count);
+    float hz(float re, float im) const {
+        return static_cast<float>(kCentreHz + FastAtan2(im, re) * hzPerRadian);
     }
     double corrected(const Ring<float>& ring, uint64_t i) const { return ring[i] - offsetHz; }
     double pixelHz(uint64_t i) const {
@@ -95,6 +105,7 @@ struct Demodulator::State {
 
     int decimation;
     double rate;  // after decimation
+    size_t blockInputs;
     ChannelFilter channel;
     CarrierCanceller carrier;
     double hzPerRadian;
@@ -115,8 +126,14 @@ struct Demodulator::State {
     Ring<float> shortHz, syncHz;
     Ring<Complex> longSums;  // turned into a frequency only where the level needs it
 
+    // A block's channel samples, the input samples they are due at, and their windows' sums
+    // (short and sync) waiting for their arctangents.
+    std::vector<Complex> channelOut;
+    std::vector<size_t> channelAt;
+    std::vector<float> shortRe, shortIm, syncRe, syncIm, shortBlockHz, syncBlockHz;
+
     // Decisions.
-    std::deque<StartTone> startTones;  // confirmed, not yet reached
+    std::deque<FoundTone> startTones;  // confirmed, not yet reached
     std::optional<StartTone> tone;     // the start tone being decided
     bool sync = false, start = false;
     uint64_t syncOnAt = 0;
@@ -139,6 +156,7 @@ struct Demodulator::State {
 Demodulator::State::State(double sampleRate)
     : decimation(std::max(1, static_cast<int>(sampleRate / kInternalRateFloor))),
       rate(sampleRate / decimation),
+      blockInputs(std::min(ChannelFilter::kMaxInputs, kBlock * static_cast<size_t>(decimation))),
       channel(sampleRate, decimation, kCentreHz, kChannelPassHz, kChannelStopHz),
       carrier(rate),
       hzPerRadian(rate / (2 * std::numbers::pi * Samples(kLagSeconds, rate))),
@@ -151,12 +169,13 @@ Demodulator::State::State(double sampleRate)
       toneEndSlack(Samples(kToneEndSlackSeconds, rate)),
       lineSyncMin(Samples(kLineSyncMinSeconds, rate)),
       lineSyncMax(Samples(kLineSyncMaxSeconds, rate)),
-      products(PowerOfTwoAbove(0.5 * rate), lag),
+      // Half a second and a block: decisions made at the end of a block look that far back.
+      products(PowerOfTwoAbove(0.5 * rate + kBlock), lag),
       startFinder(rate, lag, hzPerRadian, kCentreHz),
-      shortHz(PowerOfTwoAbove(0.5 * rate), static_cast<float>(kCentreHz)),
-      syncHz(PowerOfTwoAbove(0.5 * rate), static_cast<float>(kCentreHz)),
+      shortHz(PowerOfTwoAbove(0.5 * rate + kBlock), static_cast<float>(kCentreHz)),
+      syncHz(PowerOfTwoAbove(0.5 * rate + kBlock), static_cast<float>(kCentreHz)),
       // Before the first samples the windows read as the band's middle: neither sync nor edge.
-      longSums(PowerOfTwoAbove(0.5 * rate), {1.0f, 0.0f}) {
+      longSums(PowerOfTwoAbove(0.5 * rate + kBlock), {1.0f, 0.0f}) {
     shortClear = static_cast<int>(std::ceil(shortLength / 2 + lag / 2.0));
     longClear = static_cast<int>(std::ceil(longLength / 2 + lag / 2.0));
     snrPerChannelSnr = channel.noiseBandwidth() * sampleRate / 3000.0;
@@ -169,37 +188,85 @@ Demodulator::State::State(double sampleRate)
     const double exact = (lookahead + lag / 2.0 + 1) * decimation + channel.delay();
     delay = static_cast<size_t>(std::lround(exact));
     const double residual = static_cast<double>(delay) - exact;
+    const size_t blockOutputs = blockInputs / static_cast<size_t>(decimation) + 1;
+    channelOut.resize(blockOutputs);
+    channelAt.resize(blockOutputs);
+    for (std::vector<float>* v :
+         {&shortRe, &shortIm, &syncRe, &syncIm, &shortBlockHz, &syncBlockHz}) {
+        v->resize(blockOutputs);
+    }
     pending.assign(static_cast<size_t>(decimation), 0);
     for (int k = 0; k < decimation; ++k) {
         subPosition.push_back(static_cast<float>((k + 0.5 - residual) / decimation));
     }
 }
 
-void Demodulator::State::analyse(Complex in) {
-    products.push(in);
-    const uint64_t h = products.next() - 1;
-    const auto sum = [&](int length) {
-        return products.sum(h + 1 - static_cast<uint64_t>(length), h);
-    };
-    shortHz[h - static_cast<uint64_t>(shortLength / 2)] = hz(sum(shortLength));
-    const std::complex<double> longSum = sum(longLength);
-    longSums[h - static_cast<uint64_t>(longLength / 2)] = {static_cast<float>(longSum.real()),
-                                                           static_cast<float>(longSum.imag())};
-    syncHz[h - static_cast<uint64_t>(syncLength / 2)] = hz(sum(syncLength));
-    if (const std::optional<StartTone> found = startFinder.step(products)) {
-        startTones.push_back(*found);
+void Demodulator::State::block(const float* in, size_t count, uint8_t* out) {
+    const size_t samples = channel.process(in, count, channelOut.data(), channelAt.data());
+    const uint64_t first = products.next();
+    analyse(samples);
+    // Kept here rather than in the state, which the stores to out might alias.
+    const uint8_t* outputs = pending.data();
+    size_t next = nextPending;
+    size_t i = 0;
+    for (size_t j = 0; j < samples; ++j) {
+        // A decision comes every decimation samples, the first after decimation - 1 of them;
+        // the input sample it is due at is the first to carry it.
+        for (; i < channelAt[j]; ++i) {
+            out[i] = outputs[next++];
+        }
+        const uint64_t h = first + j;
+        if (h > static_cast<uint64_t>(lookahead)) {
+            decide(h - static_cast<uint64_t>(lookahead));
+        }
+        next = 0;
     }
-    if (h > static_cast<uint64_t>(lookahead)) {
-        decide(h - static_cast<uint64_t>(lookahead));
+    for (; i < count; ++i) {
+        out[i] = outputs[next++];
+    }
+    nextPending = next;
+}
+
+void Demodulator::State::analyse(size_t count) {
+    for (size_t j = 0; j < count; ++j) {
+        products.push(carrier.push(channelOut[j]));
+        const uint64_t h = products.next() - 1;
+        const auto sum = [&](int length) {
+            return products.sum(h + 1 - static_cast<uint64_t>(length), h);
+        };
+        const std::complex<double> shortSum = sum(shortLength);
+        shortRe[j] = static_cast<float>(shortSum.real());
+        shortIm[j] = static_cast<float>(shortSum.imag());
+        const std::complex<double> longSum = sum(longLength);
+        longSums[h - static_cast<uint64_t>(longLength / 2)] = {static_cast<float>(longSum.real()),
+                                                               static_cast<float>(longSum.imag())};
+        const std::complex<double> syncSum = sum(syncLength);
+        syncRe[j] = static_cast<float>(syncSum.real());
+        syncIm[j] = static_cast<float>(syncSum.imag());
+        if (const std::optional<StartTone> found = startFinder.step(products)) {
+            startTones.push_back({*found, h});
+        }
+    }
+    for (size_t j = 0; j < count; ++j) {
+        shortBlockHz[j] = hz(shortRe[j], shortIm[j]);
+        syncBlockHz[j] = hz(syncRe[j], syncIm[j]);
+    }
+    const uint64_t first = products.next() - count;
+    for (size_t j = 0; j < count; ++j) {
+        shortHz[first + j - static_cast<uint64_t>(shortLength / 2)] = shortBlockHz[j];
+        syncHz[first + j - static_cast<uint64_t>(syncLength / 2)] = syncBlockHz[j];
     }
 }
 
 // A confirmed start tone sets the tuning and the SNR from itself alone, whatever came before.
+// The decision on m sees only the tones confirmed by the time the newest sample was m's
+// lookahead beyond it, however many samples of the block have been analysed since.
 void Demodulator::State::takeStartTone(uint64_t m) {
-    if (startTones.empty() || m + static_cast<uint64_t>(toneEdge) < startTones.front().begin) {
+    if (startTones.empty() || startTones.front().foundAt > m + static_cast<uint64_t>(lookahead) ||
+        m + static_cast<uint64_t>(toneEdge) < startTones.front().tone.begin) {
         return;
     }
-    const StartTone next = startTones.front();
+    const StartTone next = startTones.front().tone;
     startTones.pop_front();
     if (tone && next.begin < tone->end) {
         return;  // the same tone found twice
@@ -366,19 +433,11 @@ Demodulator::~Demodulator() = default;
 
 void Demodulator::process(const float* in, size_t count, uint8_t* out) {
     State& s = *state_;
-    Complex y;
-    // Kept here rather than in the state, which the stores to out might alias.
-    const uint8_t* pending = s.pending.data();
-    size_t next = s.nextPending;
-    for (size_t i = 0; i < count; ++i) {
-        if (s.channel.push(in[i], y)) {
-            s.analyse(s.carrier.push(y));
-            next = 0;
-        }
-        // A decision comes every decimation samples, the first after decimation - 1 of them.
-        out[i] = pending[next++];
+    for (size_t done = 0; done < count;) {
+        const size_t piece = std::min(count - done, s.blockInputs);
+        s.block(in + done, piece, out + done);
+        done += piece;
     }
-    s.nextPending = next;
 }
 
 size_t Demodulator::delaySamples() const {

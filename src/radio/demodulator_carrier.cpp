@@ -44,8 +44,9 @@ struct CarrierCanceller::Spectrum {
           power(n, 0.0),
           step(n, 0.0),
           magnitude(n, 0.0),
-          required(n, 0.0),
-          previous(n, 0.0f) {
+          requiredSquared(n, 0.0),
+          previous(n, 0.0f),
+          previousAbs(n, 0.0f) {
         {
             const std::lock_guard<std::mutex> hold(PlannerLock());
             plan = fftwf_plan_dft_1d(static_cast<int>(n), in, out, FFTW_FORWARD, FFTW_ESTIMATE);
@@ -74,8 +75,10 @@ struct CarrierCanceller::Spectrum {
     std::vector<double> power;               // averaged power of each bin
     std::vector<std::complex<double>> step;  // averaged product with the last block's bin
     std::vector<double> magnitude;           // averaged magnitude of that product
-    std::vector<double> required;            // a carrier's least power against the mean bin's
+    std::vector<double> requiredSquared;     // a carrier's least power against the mean bin's,
+                                             // squared
     std::vector<std::complex<float>> previous;
+    std::vector<float> previousAbs;
 };
 
 CarrierCanceller::CarrierCanceller(double rate)
@@ -89,8 +92,9 @@ CarrierCanceller::CarrierCanceller(double rate)
         const double hz = (2 * k >= n ? static_cast<double>(k) - static_cast<double>(n)
                                       : static_cast<double>(k)) *
                           rate / static_cast<double>(n);
-        spectrum_->required[k] =
+        const double required =
             std::abs(hz) <= kPictureBandHz ? kMinPeakToMeanInBand : kMinPeakToMeanOutside;
+        spectrum_->requiredSquared[k] = required * required;
     }
 }
 
@@ -110,23 +114,29 @@ void CarrierCanceller::findCarrier() {
     double total = 0;
     size_t best = 0;
     double bestScore = 0;
+    // Magnitudes as square roots of norms and the best bin by its score squared: std::abs of a
+    // complex number is hypot, which costs more than the whole search besides.
     for (size_t k = 0; k < n; ++k) {
         const std::complex<float> x(s.out[k][0], s.out[k][1]);
         const std::complex<float> product = x * std::conj(s.previous[k]);
-        s.previous[k] = x;
-        s.power[k] = keep * s.power[k] + (1 - keep) * std::norm(x);
+        const float power = std::norm(x);
+        const float magnitude = std::sqrt(power);
+        s.power[k] = keep * s.power[k] + (1 - keep) * power;
         s.step[k] = keep * s.step[k] + (1 - keep) * std::complex<double>(product);
-        s.magnitude[k] = keep * s.magnitude[k] + (1 - keep) * std::abs(product);
+        s.magnitude[k] = keep * s.magnitude[k] + (1 - keep) * (magnitude * s.previousAbs[k]);
+        s.previous[k] = x;
+        s.previousAbs[k] = magnitude;
         total += s.power[k];
-        const double score = std::abs(s.step[k]) / s.required[k];
+        const double score = std::norm(s.step[k]) / s.requiredSquared[k];
         if (score > bestScore) {
             bestScore = score;
             best = k;
         }
     }
     const double peak = s.power[best];
-    const bool found = peak > 0 && std::abs(s.step[best]) >= kMinCoherence * s.magnitude[best] &&
-                       peak >= s.required[best] * total / static_cast<double>(n);
+    const double coherent = std::sqrt(std::norm(s.step[best]));
+    const bool found = peak > 0 && coherent >= kMinCoherence * s.magnitude[best] &&
+                       peak >= std::sqrt(s.requiredSquared[best]) * total / static_cast<double>(n);
     if (!found) {
         if (active_ && ++missed_ >= kBlocksToLetGo) {
             active_ = false;

@@ -1,5 +1,6 @@
 #include "radio/demodulator_channel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -28,7 +29,7 @@ inline Float4 Load4(const float* p) {
 // work.
 ChannelFilter::ChannelFilter(double rate, int decimation, double centreHz, double passHz,
                              double stopHz)
-    : decimation_(decimation) {
+    : untilOutput_(static_cast<size_t>(decimation)), decimation_(static_cast<size_t>(decimation)) {
     const std::vector<float> taps = LowPass(rate, passHz, stopHz);
     delay_ = static_cast<double>(taps.size() - 1) / 2;
     for (const float t : taps) {
@@ -47,7 +48,7 @@ ChannelFilter::ChannelFilter(double rate, int decimation, double centreHz, doubl
         tapsRe_[pad + k] = static_cast<float>(taps[k] * std::cos(w * age));
         tapsIm_[pad + k] = static_cast<float>(taps[k] * std::sin(w * age));
     }
-    history_.assign(n * 2, 0.0f);
+    history_.assign(n - 1 + kMaxInputs, 0.0f);
     // The mixer's phase at the first output, input sample decimation - 1, and its step from one
     // output to the next.
     loRe_ = std::cos(-w * (decimation - 1));
@@ -56,9 +57,26 @@ ChannelFilter::ChannelFilter(double rate, int decimation, double centreHz, doubl
     stepIm_ = std::sin(-w * decimation);
 }
 
-Complex ChannelFilter::filterAndMix() {
+size_t ChannelFilter::process(const float* in, size_t count, Complex* out, size_t* at) {
+    const size_t kept = tapsRe_.size() - 1;
+    std::copy(in, in + count, history_.begin() + static_cast<std::ptrdiff_t>(kept));
+    size_t outputs = 0;
+    size_t i = untilOutput_ - 1;
+    for (; i < count; i += decimation_) {
+        // The window of input sample i begins kept samples before it, which is where i lies in
+        // the history.
+        out[outputs] = filterAndMix(&history_[i]);
+        at[outputs] = i;
+        ++outputs;
+    }
+    untilOutput_ = i + 1 - count;
+    std::copy(history_.begin() + static_cast<std::ptrdiff_t>(count),
+              history_.begin() + static_cast<std::ptrdiff_t>(count + kept), history_.begin());
+    return outputs;
+}
+
+Complex ChannelFilter::filterAndMix(const float* x) {
     const size_t n = tapsRe_.size();
-    const float* x = &history_[at_];
     const float* hr = tapsRe_.data();
     const float* hi = tapsIm_.data();
     Float4 r0{}, r1{}, i0{}, i1{};

@@ -22,31 +22,25 @@ public:
     // The bandwidth that white noise passes with, as a fraction of the input rate.
     double noiseBandwidth() const { return noiseEnergy_; }
 
-    // Takes one sample; true when an output is due, then in out.
-    bool push(float sample, Complex& out) {
-        const size_t n = tapsRe_.size();
-        // Each sample is stored twice, so the last n samples always lie in one run.
-        history_[at_] = history_[at_ + n] = sample;
-        at_ = at_ + 1 == n ? 0 : at_ + 1;
-        if (++phase_ < decimation_) {
-            return false;
-        }
-        phase_ = 0;
-        out = filterAndMix();
-        return true;
-    }
+    // The most input samples one call of process takes.
+    static constexpr size_t kMaxInputs = 1024;
+
+    // Takes count input samples (at most kMaxInputs) and writes the outputs due among them to
+    // out, each with the index of the input sample it is due at (the decimation-th since the
+    // last) in at; returns how many. Both need room for count / decimation + 1.
+    size_t process(const float* in, size_t count, Complex* out, size_t* at);
 
 private:
-    Complex filterAndMix();
+    Complex filterAndMix(const float* oldest);
 
     std::vector<float> tapsRe_;
     std::vector<float> tapsIm_;
+    // The last taps - 1 input samples, then room for the next call's.
     std::vector<float> history_;
     double delay_ = 0;
     double noiseEnergy_ = 0;
-    size_t at_ = 0;
-    int phase_ = 0;
-    int decimation_;
+    size_t untilOutput_;  // input samples to take until the next output, the last included
+    size_t decimation_;
     double loRe_ = 1;
     double loIm_ = 0;
     double stepRe_ = 1;

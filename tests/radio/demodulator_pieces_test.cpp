@@ -1,6 +1,7 @@
 // The demodulator's pieces against plain reference computations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -90,20 +91,26 @@ TEST(ChannelFilter, IsAPlainMixThenFilterThenDecimate) {
                 static_cast<double>(input[n]) *
                 std::polar(1.0, -2 * std::numbers::pi * kCentre * static_cast<double>(n) / c.rate);
         }
+        // Taken in pieces of every length up to the most a call takes.
+        std::uniform_int_distribution<size_t> length(1, ChannelFilter::kMaxInputs);
+        std::vector<Complex> out(ChannelFilter::kMaxInputs + 1);
+        std::vector<size_t> at(out.size());
         size_t outputs = 0;
-        for (size_t n = 0; n < input.size(); ++n) {
-            Complex out;
-            if (!filter.push(input[n], out)) {
-                continue;
+        for (size_t from = 0; from < input.size();) {
+            const size_t count = std::min(input.size() - from, length(rng));
+            const size_t got = filter.process(&input[from], count, out.data(), at.data());
+            for (size_t j = 0; j < got; ++j) {
+                const size_t n = from + at[j];
+                ++outputs;
+                ASSERT_EQ((n + 1) % static_cast<size_t>(c.decimation), 0u) << n;
+                std::complex<double> want;
+                for (size_t k = 0; k < taps.size() && k <= n; ++k) {
+                    want += static_cast<double>(taps[k]) * mixed[n - k];
+                }
+                ASSERT_NEAR(out[j].re, want.real(), 2e-5) << c.rate << ", sample " << n;
+                ASSERT_NEAR(out[j].im, want.imag(), 2e-5) << c.rate << ", sample " << n;
             }
-            ++outputs;
-            EXPECT_EQ((n + 1) % static_cast<size_t>(c.decimation), 0u);
-            std::complex<double> want;
-            for (size_t k = 0; k < taps.size() && k <= n; ++k) {
-                want += static_cast<double>(taps[k]) * mixed[n - k];
-            }
-            ASSERT_NEAR(out.re, want.real(), 2e-5) << c.rate << ", sample " << n;
-            ASSERT_NEAR(out.im, want.imag(), 2e-5) << c.rate << ", sample " << n;
+            from += count;
         }
         EXPECT_EQ(outputs, input.size() / static_cast<size_t>(c.decimation));
         EXPECT_DOUBLE_EQ(filter.delay(), static_cast<double>(taps.size() - 1) / 2);

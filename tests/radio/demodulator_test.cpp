@@ -245,6 +245,42 @@ TEST(Demodulator, CorrectsTuningOffsetsToTheEdgeOfItsRange) {
     }
 }
 
+// The outputs do not depend on how the input is cut into calls: in one piece, in single samples
+// and in pieces of any length give the same, at rates with and without much decimation, for
+// pictures whose start tones (found a block at a time) fall anywhere in a piece.
+TEST(Demodulator, GivesTheSameOutputsHoweverTheInputIsCut) {
+    const Transmission tx = testing_support::SmoothTransmission(0, 12);
+    for (const double rate : {8000.0, 11025.0, 48000.0}) {
+        std::vector<float> audio;
+        for (const unsigned seed : {1u, 2u, 3u}) {
+            const std::vector<float> part = testing_support::Receive(
+                tx, rate, {.snrDb = 8, .offsetHz = 40.0 * seed, .seed = seed});
+            audio.insert(audio.end(), part.begin(), part.end());
+        }
+        Demodulator whole(rate);
+        std::vector<uint8_t> once(audio.size());
+        whole.process(audio.data(), audio.size(), once.data());
+        int starts = 0;
+        for (size_t n = 1; n < once.size(); ++n) {
+            starts += UnpackOutputs(once[n]).start > UnpackOutputs(once[n - 1]).start ? 1 : 0;
+        }
+        ASSERT_EQ(starts, 3) << rate;
+        for (const size_t longest : {size_t{1}, size_t{97}, size_t{5000}}) {
+            Demodulator cut(rate);
+            std::vector<uint8_t> pieces(audio.size());
+            std::mt19937 rng(static_cast<unsigned>(longest));
+            std::uniform_int_distribution<size_t> length(1, longest);
+            for (size_t at = 0; at < audio.size();) {
+                const size_t n = std::min(length(rng), audio.size() - at);
+                cut.process(audio.data() + at, n, pieces.data() + at);
+                at += n;
+            }
+            EXPECT_EQ(pieces, once) << rate << " Hz, pieces up to " << longest;
+            EXPECT_EQ(cut.tuningOffsetHz(), whole.tuningOffsetHz()) << rate;
+        }
+    }
+}
+
 // Rising edges of start in the outputs for some audio, each with the tuning offset measured
 // when it went off.
 struct Starts {
