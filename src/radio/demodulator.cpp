@@ -80,9 +80,7 @@ struct Demodulator::State {
     void block(const float* in, size_t count, uint8_t* out);
     // The channel's samples of a block into the products and the windows' frequencies.
     void analyse(size_t count);
-    float hz(float re, float im) const {
-        return static_cast<float>(kCentreHz + FastAtan2(im, re) * hzPerRadian);
-    }
+    float hz(float turn) const { return static_cast<float>(kCentreHz + turn * hzPerRadian); }
     double corrected(const Ring<float>& ring, uint64_t i) const { return ring[i] - offsetHz; }
     double pixelHz(uint64_t i) const {
         return std::clamp(corrected(shortHz, i), kBlackHz, kWhiteHz);
@@ -130,7 +128,7 @@ struct Demodulator::State {
     // (short and sync) waiting for their arctangents.
     std::vector<Complex> channelOut;
     std::vector<size_t> channelAt;
-    std::vector<float> shortRe, shortIm, syncRe, syncIm, shortBlockHz, syncBlockHz;
+    std::vector<float> shortRe, shortIm, syncRe, syncIm, shortTurn, syncTurn;
 
     // Decisions.
     std::deque<FoundTone> startTones;  // confirmed, not yet reached
@@ -191,9 +189,8 @@ Demodulator::State::State(double sampleRate)
     const size_t blockOutputs = blockInputs / static_cast<size_t>(decimation) + 1;
     channelOut.resize(blockOutputs);
     channelAt.resize(blockOutputs);
-    for (std::vector<float>* v :
-         {&shortRe, &shortIm, &syncRe, &syncIm, &shortBlockHz, &syncBlockHz}) {
-        v->resize(blockOutputs);
+    for (std::vector<float>* v : {&shortRe, &shortIm, &syncRe, &syncIm, &shortTurn, &syncTurn}) {
+        v->resize((blockOutputs + 3) / 4 * 4);  // whole vectors of four
     }
     pending.assign(static_cast<size_t>(decimation), 0);
     for (int k = 0; k < decimation; ++k) {
@@ -247,14 +244,14 @@ void Demodulator::State::analyse(size_t count) {
             startTones.push_back({*found, h});
         }
     }
-    for (size_t j = 0; j < count; ++j) {
-        shortBlockHz[j] = hz(shortRe[j], shortIm[j]);
-        syncBlockHz[j] = hz(syncRe[j], syncIm[j]);
+    for (size_t j = 0; j < count; j += 4) {
+        Store4(&shortTurn[j], FastAtan2(Load4(&shortIm[j]), Load4(&shortRe[j])));
+        Store4(&syncTurn[j], FastAtan2(Load4(&syncIm[j]), Load4(&syncRe[j])));
     }
     const uint64_t first = products.next() - count;
     for (size_t j = 0; j < count; ++j) {
-        shortHz[first + j - static_cast<uint64_t>(shortLength / 2)] = shortBlockHz[j];
-        syncHz[first + j - static_cast<uint64_t>(syncLength / 2)] = syncBlockHz[j];
+        shortHz[first + j - static_cast<uint64_t>(shortLength / 2)] = hz(shortTurn[j]);
+        syncHz[first + j - static_cast<uint64_t>(syncLength / 2)] = hz(syncTurn[j]);
     }
 }
 

@@ -2,25 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 #include "radio/demodulator_low_pass.h"
+#include "radio/demodulator_simd.h"
 
 namespace radio {
 namespace {
 
 constexpr size_t kLanes = 8;  // two vectors of four a step
-
-// Four floats at once: GCC and Clang turn arithmetic on it into SIMD instructions, which they do
-// not do by themselves for a sum whose order would change.
-using Float4 = float __attribute__((vector_size(16)));
-
-inline Float4 Load4(const float* p) {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 }  // namespace
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -35,6 +37,34 @@ TEST(FastAtan2, AgreesWithTheLibraryAllRoundTheCircle) {
          {Case{0, 1, 0}, Case{1, 0, std::numbers::pi / 2}, Case{0, -1, std::numbers::pi},
           Case{-1, 0, -std::numbers::pi / 2}, Case{0, 0, 0}}) {
         EXPECT_NEAR(FastAtan2(c.y, c.x), c.want, kTolerance) << c.y << ", " << c.x;
+    }
+}
+
+// Four at once, to the bit the same as one at a time: all round the circle, at every scale, on
+// the axes either side of zero and at the origin.
+TEST(FastAtan2, FourAtOnceAreTheSameToTheBit) {
+    std::vector<float> ys, xs;
+    for (int i = 0; i < 720; ++i) {
+        const double angle = 2 * std::numbers::pi * i / 720;
+        for (const double radius : {1e-30, 1e-6, 1.0, 1e6}) {
+            ys.push_back(static_cast<float>(radius * std::sin(angle)));
+            xs.push_back(static_cast<float>(radius * std::cos(angle)));
+        }
+    }
+    for (const float y : {0.0f, -0.0f, 1.0f, -1.0f}) {
+        for (const float x : {0.0f, -0.0f, 1.0f, -1.0f}) {
+            ys.push_back(y);
+            xs.push_back(x);
+        }
+    }
+    for (size_t i = 0; i < ys.size(); i += 4) {
+        float four[4];
+        Store4(four, FastAtan2(Load4(&ys[i]), Load4(&xs[i])));
+        for (size_t k = 0; k < 4; ++k) {
+            const float one = FastAtan2(ys[i + k], xs[i + k]);
+            EXPECT_EQ(std::bit_cast<uint32_t>(four[k]), std::bit_cast<uint32_t>(one))
+                << ys[i + k] << ", " << xs[i + k] << ": " << four[k] << " against " << one;
+        }
     }
 }
 
