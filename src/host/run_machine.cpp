@@ -51,6 +51,8 @@ radio::OpenedInput openInput(const HostOptions& options) {
     source.realTime = options.time == TimeMode::Real;
     source.pcmRate = static_cast<int>(options.rate);
     source.whileWaiting = &ThrowIfStopRequested;
+    // Only a display shows the audio.
+    source.keepAudio = options.display != DisplayMode::None;
     return radio::OpenSource(options.input, source);
 }
 

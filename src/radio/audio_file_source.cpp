@@ -241,7 +241,8 @@ std::unique_ptr<AudioInput> OpenSoundBytes(std::string bytes, const std::string&
         name, std::move(memory));
 }
 
-std::unique_ptr<SignalSource> OpenAudioFileSource(const std::string& path, bool realTime) {
+std::unique_ptr<SignalSource> OpenAudioFileSource(const std::string& path, bool realTime,
+                                                  bool keepAudio) {
     std::unique_ptr<SoundFileInput> input = OpenChecked(path);
     if (input->endsEarly()) {
         std::fprintf(stderr,
@@ -251,6 +252,7 @@ std::unique_ptr<SignalSource> OpenAudioFileSource(const std::string& path, bool 
     }
     DemodulatedSourceOptions options;
     options.pacing = realTime ? Pacing::ReadAhead : Pacing::Pipelined;
+    options.keepAudio = keepAudio;
     return std::make_unique<DemodulatedSource>(std::move(input), options);
 }
 

@@ -18,7 +18,9 @@ std::unique_ptr<AudioInput> OpenSoundFile(const std::string& path);
 std::unique_ptr<AudioInput> OpenSoundBytes(std::string bytes, const std::string& name);
 
 // The file through the demodulator: read on demand in virtual time, by a reader thread ahead of
-// the ticks in real time. A file cut short is warned about once on standard error.
-std::unique_ptr<SignalSource> OpenAudioFileSource(const std::string& path, bool realTime);
+// the ticks in real time. A file cut short is warned about once on standard error. keepAudio: for
+// recentAudio.
+std::unique_ptr<SignalSource> OpenAudioFileSource(const std::string& path, bool realTime,
+                                                  bool keepAudio = true);
 
 }  // namespace radio

@@ -95,11 +95,13 @@ DemodulatedSource::DemodulatedSource(std::unique_ptr<AudioInput> input,
       audio_(kBlock),
       block_(kBlock),
       flushLeft_(demodulator_.delaySamples()),
-      ring_(PowerOfTwoAbove(RingSeconds(options.pacing) * static_cast<double>(rate_) + 4 * kBlock)),
-      ringMask_(ring_.size() - 1),
-      audioRing_(ring_.size()),
+      ringSize_(
+          PowerOfTwoAbove(RingSeconds(options.pacing) * static_cast<double>(rate_) + 4 * kBlock)),
+      ringMask_(ringSize_ - 1),
+      ring_(std::make_unique_for_overwrite<uint8_t[]>(ringSize_)),
+      audioRing_(options.keepAudio ? std::make_unique_for_overwrite<float[]>(ringSize_) : nullptr),
       meter_(input_->sampleRate()),
-      figureSlots_(ring_.size() >> kFigureSlotShift),
+      figureSlots_(ringSize_ >> kFigureSlotShift),
       jitterSamples_(std::llround(options.jitterSeconds * static_cast<double>(rate_))) {
     if (const std::optional<uint64_t> length = input_->length()) {
         knownLength_ = *length + demodulator_.delaySamples();
@@ -149,7 +151,11 @@ bool DemodulatedSource::produce() {
     const uint64_t w = written_.load(std::memory_order_relaxed);
     for (size_t i = 0; i < count; ++i) {
         ring_[(w + i) & ringMask_] = block_[i];
-        audioRing_[(w + i) & ringMask_] = audio_[i];
+    }
+    if (audioRing_) {
+        for (size_t i = 0; i < count; ++i) {
+            audioRing_[(w + i) & ringMask_] = audio_[i];
+        }
     }
     const uint64_t figures = PackFigures({meter_.levelDbfs(), demodulator_.snrDb(),
                                           demodulator_.tuningOffsetHz(), meter_.syncLocked()});
@@ -225,7 +231,7 @@ std::optional<PictureAhead> DemodulatedSource::pictureAhead(std::size_t index,
 
 void DemodulatedSource::runReader() {
     BlockAsynchronousSignals();
-    const uint64_t room = ring_.size() - 2 * kBlock;
+    const uint64_t room = ringSize_ - 2 * kBlock;
     while (!stop_.load(std::memory_order_relaxed)) {
         if (options_.pacing != Pacing::Live &&
             written_.load(std::memory_order_relaxed) >
@@ -282,7 +288,7 @@ int64_t DemodulatedSource::liveSample(uint64_t n, uint64_t written) {
             anchor_ = w - jitterSamples_ - time;
         }
         at = anchor_ + time;
-    } else if (!piped && w - at > static_cast<int64_t>(ring_.size() / 2)) {
+    } else if (!piped && w - at > static_cast<int64_t>(ringSize_ / 2)) {
         // A sound card faster than our clock: the oldest audio is given up.
         overruns_.fetch_add(1, std::memory_order_relaxed);
         anchor_ = w - jitterSamples_ - time;
@@ -300,12 +306,7 @@ DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
             produce();
         }
     } else if (options_.pacing == Pacing::Pipelined) {
-        // Told first what is wanted, the reader never waits for room while this waits for it.
-        wanted_.store(n);
-        roomWait_.notify();
-        wakeWritten_.store(n);
-        waitForReader([&] { return written_.load(std::memory_order_acquire) > n; });
-        wakeWritten_.store(kNobodyWaits);
+        return pipelinedOutputsAt(n);
     }
     const uint64_t w = written_.load(std::memory_order_acquire);
     if (options_.pacing == Pacing::Live || options_.pacing == Pacing::Piped) {
@@ -316,11 +317,34 @@ DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
         n = static_cast<uint64_t>(at);
     }
     wanted_.store(n);
-    if (options_.pacing == Pacing::Pipelined) {
-        roomWait_.notify();
-    }
-    if (n >= w || w - n > ring_.size() - kBlock) {
+    if (n >= w || w - n > ringSize_ - kBlock) {
         return {};
+    }
+    return UnpackOutputs(ring_[n & ringMask_]);
+}
+
+DemodulatorOutputs DemodulatedSource::pipelinedOutputsAt(uint64_t n) {
+    // Asked once a tick: only where the reader has not yet got so far does this wait, and the
+    // reader hears of the receiver's progress once a block, not at every sample.
+    if (n >= seenWritten_ && !inputOver_) {
+        // Told first what is wanted, the reader never waits for room while this waits for it.
+        wanted_.store(n);
+        roomWait_.notify();
+        wakeWritten_.store(n);
+        waitForReader([&] { return written_.load(std::memory_order_acquire) > n; });
+        wakeWritten_.store(kNobodyWaits);
+        seenWritten_ = written_.load(std::memory_order_acquire);
+        inputOver_ = n >= seenWritten_;  // the wait ended only because the input did
+        toldBlock_ = n / kBlock;
+    } else {
+        wanted_.store(n, std::memory_order_relaxed);
+        if (n / kBlock != toldBlock_) {
+            toldBlock_ = n / kBlock;
+            roomWait_.notify();
+        }
+    }
+    if (n >= seenWritten_ || seenWritten_ - n > ringSize_ - kBlock) {
+        return {};  // past the end of the input
     }
     return UnpackOutputs(ring_[n & ringMask_]);
 }
@@ -339,7 +363,8 @@ size_t DemodulatedSource::recentAudio(float* out, size_t count) const {
     const uint64_t n =
         std::min(wanted_.load(std::memory_order_relaxed), written_.load(std::memory_order_acquire));
     const uint64_t end = n > delay ? n - delay : 0;
-    const size_t have = static_cast<size_t>(std::min<uint64_t>(count, end));
+    const size_t have =
+        audioRing_ ? static_cast<size_t>(std::min<uint64_t>(count, end)) : size_t{0};
     for (size_t i = 0; i < have; ++i) {
         out[i] = audioRing_[(end - have + i) & ringMask_];
     }

@@ -42,6 +42,9 @@ enum class Pacing {
 struct DemodulatedSourceOptions {
     Pacing pacing = Pacing::OnDemand;
     double jitterSeconds = 0.1;  // Live and Piped
+    // Whether recentAudio is asked (a spectrum or waterfall is shown); without, the audio is
+    // not kept beside the outputs.
+    bool keepAudio = true;
     // Called again and again while outputsAt waits for the reader (Pipelined); it may throw to
     // end the wait, as a stop signal does.
     std::function<void()> whileWaiting = {};
@@ -74,6 +77,7 @@ private:
     bool produce();
     void runReader();
     uint64_t sampleAt(pc::MachineTime t) const;
+    DemodulatorOutputs pipelinedOutputsAt(uint64_t n);
     // Live and Piped: the sample that plays at sample time n of the source, or -1 for none.
     int64_t liveSample(uint64_t n, uint64_t written);
     // Waits for the reader until ready() holds or the input has ended.
@@ -91,15 +95,22 @@ private:
     std::vector<uint8_t> block_;
     size_t flushLeft_;  // zeros still to feed after the end, so the last outputs come out
 
-    std::vector<uint8_t> ring_;
+    // Left unwritten until the reader fills them: a short input touches only what it uses.
+    uint64_t ringSize_;
     uint64_t ringMask_;
-    // Beside the outputs: the audio they came from, and the figures of every slot of samples
-    // (packed, so that a reader on another thread never sees half of them).
-    std::vector<float> audioRing_;
+    std::unique_ptr<uint8_t[]> ring_;
+    // Beside the outputs: the audio they came from (when kept), and the figures of every slot of
+    // samples (packed, so that a reader on another thread never sees half of them).
+    std::unique_ptr<float[]> audioRing_;
     SignalMeter meter_;
     std::vector<std::atomic<uint64_t>> figureSlots_;
     std::atomic<uint64_t> written_{0};
     std::atomic<uint64_t> wanted_{0};  // the newest sample outputsAt has asked for
+    // Pipelined, the receiver's own: written up to here when last looked, whether that was all,
+    // and the block of the last sample that the reader was told of.
+    uint64_t seenWritten_ = 0;
+    bool inputOver_ = false;
+    uint64_t toldBlock_ = 0;
     std::atomic<bool> ended_{false};
     std::atomic<bool> stop_{false};
     std::optional<uint64_t> knownLength_;

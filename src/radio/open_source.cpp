@@ -74,10 +74,11 @@ OpenedInput OpenSource(const std::string& spec, const SourceOptions& options) {
     } else if (const auto path = NameAfter(spec, "lines:", "lines:FILE")) {
         opened.source = LoadLineScript(*path);
     } else if (const auto file = NameAfter(spec, "wav:", "wav:FILE")) {
-        opened.source = OpenAudioFileSource(*file, options.realTime);
+        opened.source = OpenAudioFileSource(*file, options.realTime, options.keepAudio);
     } else if (const auto pcm = NameAfter(spec, "pcm:", "pcm:FILE or pcm:-")) {
         opened.source = OpenPcmSource(
-            *pcm, options.pcmRate, {options.realTime, options.jitterSeconds, options.whileWaiting});
+            *pcm, options.pcmRate,
+            {options.realTime, options.jitterSeconds, options.whileWaiting, options.keepAudio});
     } else if (const auto device = NameAfter(spec, "serial:", "serial:DEVICE")) {
         RequireRealTime(spec, options);
         opened.serial = std::make_unique<SerialModemLines>(OpenTerminalDevice(*device), *device);

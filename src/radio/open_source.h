@@ -18,6 +18,8 @@ struct SourceOptions {
     // demo: the test picture as an ideal demodulator delivers it, instead of sent through the
     // encoder and received by the software demodulator.
     bool idealDemo = false;
+    // Whether the audio is shown (a spectrum, a waterfall): without, it is not kept.
+    bool keepAudio = true;
     // Called while virtual time waits for a pipe to bring the next samples; may throw to end the
     // run (a stop signal).
     std::function<void()> whileWaiting = {};

@@ -139,6 +139,7 @@ std::unique_ptr<SignalSource> OpenPcmSource(const std::string& path, int sampleR
     DemodulatedSourceOptions demodulated;
     demodulated.jitterSeconds = options.jitterSeconds;
     demodulated.whileWaiting = options.whileWaiting;
+    demodulated.keepAudio = options.keepAudio;
     if (options.realTime) {
         demodulated.pacing = piped ? Pacing::Piped : Pacing::ReadAhead;
     } else {

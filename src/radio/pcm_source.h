@@ -20,6 +20,7 @@ struct PcmSourceOptions {
     double jitterSeconds = 0.1;  // how far behind its newest sample a pipe is heard in real time
     // Called while virtual time waits for a pipe; may throw to end the wait.
     std::function<void()> whileWaiting = {};
+    bool keepAudio = true;  // for recentAudio
 };
 
 // In real time a pipe is heard a jitter buffer behind its newest sample, and pauses for a buffer

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -90,12 +93,31 @@ Finished RunToEnd(const std::vector<std::string>& args, const std::vector<std::s
 std::optional<int> WaitFor(pid_t pid, std::chrono::milliseconds limit) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + limit;
+    // Woken the moment the child ends, so that a benchmark's wall clock is not rounded up to a
+    // polling step.
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     int status = 0;
-    while (Clock::now() < deadline) {
+    while (true) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
+            if (pidfd >= 0) {
+                ::close(pidfd);
+            }
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        if (pidfd >= 0) {
+            pollfd ended{pidfd, POLLIN, 0};
+            ::poll(&ended, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        } else {
+            std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(20)));
+        }
+    }
+    if (pidfd >= 0) {
+        ::close(pidfd);
     }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
