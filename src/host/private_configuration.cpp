@@ -10,7 +10,6 @@
 
 #include "config/config_record.h"
 #include "config/graph_mode_table.h"
-#include "files/whole_file.h"
 #include "platform/graphics.h"
 
 namespace host {
@@ -32,14 +31,21 @@ PrivateConfiguration::PrivateConfiguration() {
     record.graphDriver = vga->driver;
     record.graphMode = vga->mode;
     const ConfigRecordBytes bytes = EncodeConfigRecord(record);
-    const files::WriteFailure failure =
-        files::WriteFileWhole(directory_ / kConfigFileName, [&](std::FILE* out) {
-            return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        });
-    if (failure) {
+    // Nobody else looks into this directory and it goes at the end: the file is written in place,
+    // without waiting for the disk as an output file does.
+    const std::filesystem::path file = directory_ / kConfigFileName;
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    bool written =
+        out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    int why = errno;
+    if (out != nullptr && std::fclose(out) != 0 && written) {
+        written = false;
+        why = errno;
+    }
+    if (!written) {
         std::filesystem::remove_all(directory_, error);
         throw std::runtime_error("cannot write the private configuration in " +
-                                 directory_.parent_path().string() + ": " + *failure);
+                                 directory_.parent_path().string() + ": " + std::strerror(why));
     }
 }
 

@@ -20,7 +20,7 @@
 namespace radio {
 namespace {
 
-constexpr size_t kFramesPerRead = 1024;
+constexpr size_t kFramesPerRead = 4096;
 // Writers that cannot seek back leave the data length at (about) its largest value: such a
 // file's length is not known from its header, and it is not cut short.
 constexpr unsigned long long kLengthLeftOpen = 0x7FFF0000ull;

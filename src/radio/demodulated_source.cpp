@@ -8,7 +8,8 @@
 namespace radio {
 namespace {
 
-constexpr size_t kBlock = 1024;
+// Samples read and demodulated at a time: the larger, the fewer reads of a file and wake-ups.
+constexpr size_t kBlock = 4096;
 // The timer input clock as a fraction: 1,193,181.6 Hz = 5,965,908 / 5.
 constexpr uint64_t kClockNumerator = 5965908;
 constexpr uint64_t kClockDenominator = 5;
