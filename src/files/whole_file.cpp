@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace files {
@@ -94,6 +95,29 @@ WriteFailure WriteAndClose(std::FILE* out, const std::function<bool(std::FILE*)>
     return std::nullopt;
 }
 
+// Gives the temporary file the first name that no file holds, each tried exclusively: by a rename
+// that replaces nothing, or where the file system has none, by a hard link.
+NewFile TakeFirstFreeName(const std::filesystem::path& temporary,
+                          const std::function<std::filesystem::path(int)>& nameFor) {
+    for (int n = 1; n < INT_MAX; ++n) {
+        const std::filesystem::path candidate = nameFor(n);
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, candidate.c_str(),
+                        RENAME_NOREPLACE) == 0) {
+            return {candidate, std::nullopt};
+        }
+        if (errno == EINVAL || errno == ENOSYS) {
+            if (::link(temporary.c_str(), candidate.c_str()) == 0) {
+                ::unlink(temporary.c_str());
+                return {candidate, std::nullopt};
+            }
+        }
+        if (errno != EEXIST) {
+            return {{}, Reason(errno)};
+        }
+    }
+    return {{}, Reason(EEXIST)};
+}
+
 }  // namespace
 
 WriteFailure CheckOutputPlace(const std::filesystem::path& target) {
@@ -154,6 +178,29 @@ WriteFailure WriteFileWhole(const std::filesystem::path& given,
         ::unlink(temporary.path.c_str());
     }
     return failure;
+}
+
+NewFile WriteNewFileWhole(const std::function<std::filesystem::path(int)>& nameFor,
+                          const std::function<bool(std::FILE*)>& write) {
+    int error = 0;
+    const Temporary temporary = CreateIn(DirectoryOf(nameFor(1)), error);
+    if (temporary.fd < 0) {
+        return {{}, Reason(error)};
+    }
+    NewFile written;
+    if (std::FILE* out = ::fdopen(temporary.fd, "wb")) {
+        written.failure = WriteAndClose(out, write, true);
+    } else {
+        written.failure = Reason(errno);
+        ::close(temporary.fd);
+    }
+    if (!written.failure) {
+        written = TakeFirstFreeName(temporary.path, nameFor);
+    }
+    if (written.failure) {
+        ::unlink(temporary.path.c_str());
+    }
+    return written;
 }
 
 }  // namespace files

@@ -19,6 +19,16 @@ using WriteFailure = std::optional<std::string>;
 WriteFailure WriteFileWhole(const std::filesystem::path& target,
                             const std::function<bool(std::FILE*)>& write);
 
+// As WriteFileWhole, but never over a file: the data takes the first of the names nameFor(1),
+// nameFor(2), ... (all in one directory) that no file holds at the moment it is renamed, taken
+// atomically, so that processes writing at once never take one name.
+struct NewFile {
+    std::filesystem::path path;  // the name taken, when written
+    WriteFailure failure;
+};
+NewFile WriteNewFileWhole(const std::function<std::filesystem::path(int)>& nameFor,
+                          const std::function<bool(std::FILE*)>& write);
+
 // Whether a file could be written at target, checked before any work is done: its directory
 // exists and takes new files, and target is not a directory. Empty when it can; else the reason.
 WriteFailure CheckOutputPlace(const std::filesystem::path& target);

@@ -104,12 +104,23 @@ DecodeOutcome DecodeInput(const DecodeJob& job, Program program) {
         // Received to its last line: the capture moved past every line the mode sends.
         const bool whole = picture.linesReceived >= entry.sentLines;
         cutShort += whole ? 0 : 1;
-        const std::filesystem::path file =
-            job.outPng ? NumberedPictureFile(*job.outPng, static_cast<int>(i) + 1)
-                       : FreePictureFile(*job.saveDirectory,
-                                         InputTimePictureName(stem, seconds, key), !whole);
+        // In a directory that parallel jobs share, each picture takes a name of its own.
+        std::filesystem::path file;
         std::string reason;
-        const bool saved = WritePalettedPng(file, picture.area, &reason);
+        bool saved = false;
+        if (job.outPng) {
+            file = NumberedPictureFile(*job.outPng, static_cast<int>(i) + 1);
+            saved = WritePalettedPng(file, picture.area, &reason);
+        } else {
+            const std::string name = InputTimePictureName(stem, seconds, key);
+            const auto choice = [&](int n) {
+                return PictureFileChoice(*job.saveDirectory, name, !whole, n);
+            };
+            const std::optional<std::filesystem::path> taken =
+                WriteNewPalettedPng(choice, picture.area, &reason);
+            saved = taken.has_value();
+            file = taken.value_or(choice(1));
+        }
         if (!saved) {
             std::fprintf(stderr, "sstv decode: cannot write %s: %s\n", file.string().c_str(),
                          reason.c_str());

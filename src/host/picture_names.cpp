@@ -35,15 +35,10 @@ std::string InputStem(const std::string& input) {
     return stem.empty() ? "stdin" : stem;
 }
 
-std::filesystem::path FreePictureFile(const std::filesystem::path& directory,
-                                      const std::string& name, bool partial) {
+std::filesystem::path PictureFileChoice(const std::filesystem::path& directory,
+                                        const std::string& name, bool partial, int n) {
     const std::string last = partial ? "_partial.png" : ".png";
-    std::filesystem::path file = directory / (name + last);
-    std::error_code ignored;
-    for (int n = 2; std::filesystem::exists(file, ignored); ++n) {
-        file = directory / (name + "_" + std::to_string(n) + last);
-    }
-    return file;
+    return directory / (n <= 1 ? name + last : name + "_" + std::to_string(n) + last);
 }
 
 }  // namespace host

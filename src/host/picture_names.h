@@ -20,8 +20,9 @@ std::string InputTimePictureName(const std::string& stem, double seconds, char m
 // "stdin" for a pipe.
 std::string InputStem(const std::string& input);
 
-// The first name in directory, NAME[_N][_partial].png, that no file has.
-std::filesystem::path FreePictureFile(const std::filesystem::path& directory,
-                                      const std::string& name, bool partial);
+// The n-th choice of file for a picture in directory: NAME.png, then NAME_2.png, NAME_3.png ...
+// (NAME[_N]_partial.png for a partial picture); the first that no file holds is taken.
+std::filesystem::path PictureFileChoice(const std::filesystem::path& directory,
+                                        const std::string& name, bool partial, int n);
 
 }  // namespace host

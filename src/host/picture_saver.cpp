@@ -42,15 +42,17 @@ void PictureSaver::save(const ReceivedPicture& picture) {
             ? WallClockPictureName(picture.startedAt, modeKey)
             : InputTimePictureName(naming_.inputStem,
                                    naming_.secondsIntoInput(picture.startedAtMachineTime), modeKey);
-    const std::filesystem::path file = FreePictureFile(directory_, name, !picture.complete);
+    const bool partial = !picture.complete;
     std::string reason;
-    if (WritePalettedPng(
-            file, ScaledToFourByThree(picture.area, picture.screenWidth, picture.screenHeight),
+    if (const std::optional<std::filesystem::path> file = WriteNewPalettedPng(
+            [&](int n) { return PictureFileChoice(directory_, name, partial, n); },
+            ScaledToFourByThree(picture.area, picture.screenWidth, picture.screenHeight),
             &reason)) {
-        saved_.push_back(file);
+        saved_.push_back(*file);
     } else if (failed_++ == 0) {
         std::fprintf(stderr, "sstv: cannot save the received picture to %s (%s)\n",
-                     file.string().c_str(), reason.c_str());
+                     PictureFileChoice(directory_, name, partial, 1).string().c_str(),
+                     reason.c_str());
     }
 }
 

@@ -4,6 +4,8 @@
 #include <png.h>
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,35 +44,53 @@ bool writePng(png_structp png, png_infop info, std::FILE* out, const pc::ScreenI
     return true;
 }
 
-}  // namespace
-
-bool WritePalettedPng(const std::filesystem::path& file, const pc::ScreenImage& image,
-                      std::string* reason) {
+// The image through libpng into a stream; false when it is no picture, with the reason in
+// pngError when libpng gave one.
+bool writeImage(std::FILE* out, const pc::ScreenImage& image, std::string& pngError) {
     if (image.width <= 0 || image.height <= 0 || image.palette.empty() ||
         image.pixels.size() !=
             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
-        if (reason != nullptr) {
-            *reason = "no picture to write";
-        }
+        pngError = "no picture to write";
         return false;
     }
     std::vector<png_color> palette;
     for (const pc::Rgb& light : image.palette) {
         palette.push_back({light.red, light.green, light.blue});
     }
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, &keepError, &ignoreWarning);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    const bool written = info != nullptr && writePng(png, info, out, image, palette);
+    png_destroy_write_struct(&png, &info);
+    return written;
+}
+
+}  // namespace
+
+bool WritePalettedPng(const std::filesystem::path& file, const pc::ScreenImage& image,
+                      std::string* reason) {
     std::string pngError;
-    const files::WriteFailure failure = files::WriteFileWhole(file, [&](std::FILE* out) {
-        png_structp png =
-            png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, &keepError, &ignoreWarning);
-        png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-        const bool written = info != nullptr && writePng(png, info, out, image, palette);
-        png_destroy_write_struct(&png, &info);
-        return written;
-    });
+    const files::WriteFailure failure = files::WriteFileWhole(
+        file, [&](std::FILE* out) { return writeImage(out, image, pngError); });
     if (failure && reason != nullptr) {
         *reason = pngError.empty() ? *failure : pngError;
     }
     return !failure;
+}
+
+std::optional<std::filesystem::path> WriteNewPalettedPng(
+    const std::function<std::filesystem::path(int)>& nameFor, const pc::ScreenImage& image,
+    std::string* reason) {
+    std::string pngError;
+    const files::NewFile written = files::WriteNewFileWhole(
+        nameFor, [&](std::FILE* out) { return writeImage(out, image, pngError); });
+    if (written.failure) {
+        if (reason != nullptr) {
+            *reason = pngError.empty() ? *written.failure : pngError;
+        }
+        return std::nullopt;
+    }
+    return written.path;
 }
 
 SnapshotStatus WriteSnapshot(const std::filesystem::path& file, std::string* reason) {

@@ -2,6 +2,8 @@
 // Pictures of the screen as 8-bit paletted PNG files: each pixel is its colour number, the
 // palette the light that each number showed.
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/video_adapter.h"
@@ -12,6 +14,12 @@ namespace host {
 // file left when it cannot be written.
 bool WritePalettedPng(const std::filesystem::path& file, const pc::ScreenImage& image,
                       std::string* reason = nullptr);
+
+// The same under the first name of nameFor(1), nameFor(2), ... that no file holds, taken
+// atomically (see files::WriteNewFileWhole): the name taken, or nullopt with the reason.
+std::optional<std::filesystem::path> WriteNewPalettedPng(
+    const std::function<std::filesystem::path(int)>& nameFor, const pc::ScreenImage& image,
+    std::string* reason = nullptr);
 
 enum class SnapshotStatus { Written, NoGraphicsScreen, WriteFailed };
 

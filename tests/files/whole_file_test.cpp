@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/file_size_limit.h"
@@ -42,6 +45,73 @@ TEST(WriteFileWhole, AFailedWriterLeavesTheOldFileAsItWas) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(ReadText(dir / "out.txt"), "old");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"out.txt"});
+}
+
+// A name for the n-th try: out.txt, out-2.txt, ...
+fs::path Numbered(const fs::path& dir, int n) {
+    return dir / (n <= 1 ? std::string("out.txt") : "out-" + std::to_string(n) + ".txt");
+}
+
+TEST(WriteNewFileWhole, TakesTheFirstFreeNameAndReplacesNothing) {
+    const ScratchDirectory dir;
+    WriteText(dir / "out.txt", "first");
+    WriteText(dir / "out-2.txt", "second");
+    const files::NewFile written =
+        files::WriteNewFileWhole([&](int n) { return Numbered(dir.path(), n); },
+                                 [](std::FILE* out) { return writeText(out, "third"); });
+    ASSERT_FALSE(written.failure) << *written.failure;
+    EXPECT_EQ(written.path, dir / "out-3.txt");
+    EXPECT_EQ(ReadText(dir / "out.txt"), "first");
+    EXPECT_EQ(ReadText(dir / "out-2.txt"), "second");
+    EXPECT_EQ(ReadText(dir / "out-3.txt"), "third");
+    EXPECT_EQ(dir.names().size(), 3u) << "no temporary file is left";
+}
+
+TEST(WriteNewFileWhole, WritersAtOnceEachTakeANameOfTheirOwn) {
+    // Writers that all look for a free name at the same moment, as parallel decode jobs saving
+    // pictures of inputs with one file name do: none may take a name that another took.
+    constexpr int kWriters = 12;
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        const ScratchDirectory dir;
+        std::atomic<int> ready{0};
+        std::vector<std::thread> writers;
+        std::vector<files::NewFile> written(kWriters);
+        for (int w = 0; w < kWriters; ++w) {
+            writers.emplace_back([&, w] {
+                written[static_cast<std::size_t>(w)] =
+                    files::WriteNewFileWhole([&](int n) { return Numbered(dir.path(), n); },
+                                             [&](std::FILE* out) {
+                                                 ready.fetch_add(1);
+                                                 while (ready.load() < kWriters) {
+                                                     std::this_thread::yield();
+                                                 }
+                                                 return writeText(out, std::to_string(w));
+                                             });
+            });
+        }
+        for (std::thread& t : writers) {
+            t.join();
+        }
+        std::set<fs::path> names;
+        for (int w = 0; w < kWriters; ++w) {
+            const files::NewFile& file = written[static_cast<std::size_t>(w)];
+            ASSERT_FALSE(file.failure) << *file.failure;
+            names.insert(file.path);
+            EXPECT_EQ(ReadText(file.path), std::to_string(w)) << "round " << round;
+        }
+        EXPECT_EQ(names.size(), static_cast<std::size_t>(kWriters)) << "round " << round;
+        EXPECT_EQ(dir.names().size(), static_cast<std::size_t>(kWriters)) << "round " << round;
+    }
+}
+
+TEST(WriteNewFileWhole, AFailedWriterTakesNoName) {
+    const ScratchDirectory dir;
+    const files::NewFile written =
+        files::WriteNewFileWhole([&](int n) { return Numbered(dir.path(), n); },
+                                 [](std::FILE* out) { return !writeText(out, "half"); });
+    EXPECT_TRUE(written.failure);
+    EXPECT_TRUE(dir.names().empty());
 }
 
 // A disk that fills up in the middle of the file: the file size limit fails the writes the same

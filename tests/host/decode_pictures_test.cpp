@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -194,6 +195,34 @@ TEST_F(DecodePictures, InputsDecodedSideBySideGiveWhatOneByOneGives) {
         EXPECT_EQ(bytesOne, bytesTwo) << entry.path().filename();
     }
     EXPECT_EQ(files, 3u);
+}
+
+TEST_F(DecodePictures, InputsOfOneFileNameSideBySideEachKeepTheirPicture) {
+    // One recording under one name in four directories: four jobs that finish together and all
+    // want one name for their picture.
+    const std::string wav = Recording("in.wav", {Whole(0)});
+    std::vector<std::string> args;
+    for (const char* dir : {"one", "two", "three", "four"}) {
+        std::filesystem::create_directory(Path(dir));
+        std::filesystem::copy_file(wav, Path(dir) + "/in.wav");
+        args.push_back(Path(dir) + "/in.wav");
+    }
+    const std::string saved = Path("saved");
+    args.insert(args.end(), {"--save", saved, "--jobs", "4"});
+    ASSERT_EQ(Decode(args), 0);
+    std::set<std::string> named;
+    for (const std::string& line : ReportLines()) {
+        if (line.find(" mode L ") != std::string::npos) {
+            named.insert(line.substr(line.rfind(' ') + 1));
+        }
+    }
+    EXPECT_EQ(named.size(), 4u) << out_;
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(saved)) {
+        files.insert(entry.path().string());
+        EXPECT_EQ(testing_support::ReadPng(entry.path()).width, 479u) << entry.path();
+    }
+    EXPECT_EQ(files, named);
 }
 
 TEST_F(DecodePictures, OutputsThatCannotBeRightAreRefusedBeforeDecoding) {

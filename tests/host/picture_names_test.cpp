@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-
-#include "support/receiver_run.h"
 
 namespace {
 
@@ -51,17 +48,18 @@ TEST(PictureNames, InputStems) {
 }
 
 TEST(PictureNames, TakenNamesGetANumberAndPartialComesLast) {
-    testing_support::ReceiverRun run(testing_support::Configuration{});
-    const std::filesystem::path dir = run.directory();
-    const auto take = [&](const std::filesystem::path& file) { std::ofstream(file) << "x"; };
-    EXPECT_EQ(host::FreePictureFile(dir, "a_L", false), dir / "a_L.png");
-    EXPECT_EQ(host::FreePictureFile(dir, "a_L", true), dir / "a_L_partial.png");
-    take(dir / "a_L.png");
-    take(dir / "a_L_2.png");
-    EXPECT_EQ(host::FreePictureFile(dir, "a_L", false), dir / "a_L_3.png");
-    EXPECT_EQ(host::FreePictureFile(dir, "a_L", true), dir / "a_L_partial.png");
-    take(dir / "a_L_partial.png");
-    EXPECT_EQ(host::FreePictureFile(dir, "a_L", true), dir / "a_L_2_partial.png");
+    const std::filesystem::path dir = "pictures";
+    const struct {
+        bool partial;
+        int n;
+        const char* file;
+    } cases[] = {
+        {false, 1, "a_L.png"},        {false, 2, "a_L_2.png"},        {false, 3, "a_L_3.png"},
+        {true, 1, "a_L_partial.png"}, {true, 2, "a_L_2_partial.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(host::PictureFileChoice(dir, "a_L", c.partial, c.n), dir / c.file) << c.file;
+    }
 }
 
 }  // namespace
