@@ -8,8 +8,10 @@
 namespace radio {
 namespace {
 
-// Samples read and demodulated at a time: the larger, the fewer reads of a file and wake-ups.
-constexpr size_t kBlock = 4096;
+// Samples read and demodulated at a time: a file in large blocks, for fewer reads and wake-ups;
+// a live input in small ones, so that its ring stays short.
+constexpr size_t kFileBlock = 4096;
+constexpr size_t kLiveBlock = 1024;
 // The timer input clock as a fraction: 1,193,181.6 Hz = 5,965,908 / 5.
 constexpr uint64_t kClockNumerator = 5965908;
 constexpr uint64_t kClockDenominator = 5;
@@ -71,6 +73,10 @@ void BlockAsynchronousSignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+size_t BlockFor(Pacing pacing) {
+    return pacing == Pacing::Live || pacing == Pacing::Piped ? kLiveBlock : kFileBlock;
+}
+
 double RingSeconds(Pacing pacing) {
     switch (pacing) {
         case Pacing::ReadAhead:
@@ -93,11 +99,12 @@ DemodulatedSource::DemodulatedSource(std::unique_ptr<AudioInput> input,
       options_(options),
       rate_(static_cast<uint64_t>(input_->sampleRate())),
       demodulator_(input_->sampleRate()),
-      audio_(kBlock),
-      block_(kBlock),
+      blockSize_(BlockFor(options.pacing)),
+      audio_(blockSize_),
+      block_(blockSize_),
       flushLeft_(demodulator_.delaySamples()),
-      ringSize_(
-          PowerOfTwoAbove(RingSeconds(options.pacing) * static_cast<double>(rate_) + 4 * kBlock)),
+      ringSize_(PowerOfTwoAbove(RingSeconds(options.pacing) * static_cast<double>(rate_) +
+                                4 * static_cast<double>(blockSize_))),
       ringMask_(ringSize_ - 1),
       ring_(std::make_unique_for_overwrite<uint8_t[]>(ringSize_)),
       audioRing_(options.keepAudio ? std::make_unique_for_overwrite<float[]>(ringSize_) : nullptr),
@@ -134,7 +141,7 @@ pc::MachineTime DemodulatedSource::timeOfSample(uint64_t n) const {
 }
 
 bool DemodulatedSource::produce() {
-    size_t count = input_->read(audio_.data(), kBlock);
+    size_t count = input_->read(audio_.data(), blockSize_);
     if (count == 0) {
         // The input has ended: zeros push its last samples through the demodulator.
         if (flushLeft_ == 0) {
@@ -143,7 +150,7 @@ bool DemodulatedSource::produce() {
             notifyReceiver();
             return false;
         }
-        count = std::min(flushLeft_, kBlock);
+        count = std::min(flushLeft_, blockSize_);
         std::fill_n(audio_.begin(), count, 0.0f);
         flushLeft_ -= count;
     }
@@ -232,16 +239,16 @@ std::optional<PictureAhead> DemodulatedSource::pictureAhead(std::size_t index,
 
 void DemodulatedSource::runReader() {
     BlockAsynchronousSignals();
-    const uint64_t room = ringSize_ - 2 * kBlock;
+    const uint64_t room = ringSize_ - 2 * blockSize_;
     while (!stop_.load(std::memory_order_relaxed)) {
         if (options_.pacing != Pacing::Live &&
             written_.load(std::memory_order_relaxed) >
-                wanted_.load(std::memory_order_relaxed) + room - kBlock) {
+                wanted_.load(std::memory_order_relaxed) + room - blockSize_) {
             // Far enough ahead: what comes next would overwrite what outputsAt may still read.
             if (options_.pacing == Pacing::Pipelined) {
                 roomWait_.waitUntil([&] {
                     return stop_.load() || written_.load(std::memory_order_relaxed) <=
-                                               wanted_.load() + room - kBlock;
+                                               wanted_.load() + room - blockSize_;
                 });
             } else {
                 std::this_thread::sleep_for(options_.pacing == Pacing::ReadAhead ? kReadAheadNap
@@ -318,7 +325,7 @@ DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
         n = static_cast<uint64_t>(at);
     }
     wanted_.store(n);
-    if (n >= w || w - n > ringSize_ - kBlock) {
+    if (n >= w || w - n > ringSize_ - blockSize_) {
         return {};
     }
     return UnpackOutputs(ring_[n & ringMask_]);
@@ -336,15 +343,15 @@ DemodulatorOutputs DemodulatedSource::pipelinedOutputsAt(uint64_t n) {
         wakeWritten_.store(kNobodyWaits);
         seenWritten_ = written_.load(std::memory_order_acquire);
         inputOver_ = n >= seenWritten_;  // the wait ended only because the input did
-        toldBlock_ = n / kBlock;
+        toldBlock_ = n / blockSize_;
     } else {
         wanted_.store(n, std::memory_order_relaxed);
-        if (n / kBlock != toldBlock_) {
-            toldBlock_ = n / kBlock;
+        if (n / blockSize_ != toldBlock_) {
+            toldBlock_ = n / blockSize_;
             roomWait_.notify();
         }
     }
-    if (n >= seenWritten_ || seenWritten_ - n > ringSize_ - kBlock) {
+    if (n >= seenWritten_ || seenWritten_ - n > ringSize_ - blockSize_) {
         return {};  // past the end of the input
     }
     return UnpackOutputs(ring_[n & ringMask_]);

@@ -91,6 +91,7 @@ private:
     DemodulatedSourceOptions options_;
     uint64_t rate_;
     Demodulator demodulator_;
+    size_t blockSize_;
     std::vector<float> audio_;
     std::vector<uint8_t> block_;
     size_t flushLeft_;  // zeros still to feed after the end, so the last outputs come out
