@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fails on an include that crosses the layers the wrong way. The system (capture, mode, render,
-# ui, config) includes only itself and the virtual PC; the virtual PC (platform) and the file
-# helpers (files) only themselves; the radio side anything but the host. The host and main.cpp
+# ui, config) includes only itself and the virtual PC; the virtual PC (platform), the file helpers
+# (files) and the module loader (modules) only themselves; the radio side anything but the host. The host and main.cpp
 # may include anything. Usage: check_layers.sh [SOURCE_DIR], default the src/ beside this script.
 src=${1:-$(dirname "$0")/../src}
 
@@ -10,8 +10,9 @@ allowed() {
     case $1 in
         capture | mode | render | ui | config) echo "capture mode render ui config platform" ;;
         platform) echo "platform" ;;
+        modules) echo "modules" ;;
         files) echo "files" ;;
-        radio) echo "capture mode render ui config platform files radio" ;;
+        radio) echo "capture mode render ui config platform files modules radio" ;;
         *) echo "" ;;
     esac
 }

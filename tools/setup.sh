@@ -5,7 +5,7 @@ target=${1:-demo}
 packages="make cmake g++ clang libclang-rt-14-dev pkg-config clang-format libsdl2-dev libpng-dev
 libsndfile1-dev libfftw3-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool
 console-data libncurses-dev libchafa-dev tmux scdoc
-dpkg-dev file"
+dpkg-dev file lintian"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,5 +1,5 @@
 // The window's keys as the PC's: named keys by their key press, characters by their text.
-#include "host/sdl_keys.h"
+#include "host/sdl/sdl_keys.h"
 
 #include <gtest/gtest.h>
 

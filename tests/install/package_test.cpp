@@ -1,4 +1,5 @@
-// The Debian package: its name, control data and files, and the program unpacked from it.
+// The Debian package: its name, control data and files, what lintian says of it, and the program
+// unpacked from it, with its SDL module.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,10 +68,10 @@ TEST_F(DebianPackage, HoldsTheInstallationUnderUsr) {
         files.insert(line);
     }
     for (const char* file :
-         {"./usr/bin/sstv", "./usr/share/sstv/IBM8514.BGI", "./usr/share/sstv/EGAVGA.BGI",
-          "./usr/share/man/man1/sstv.1.gz", "./usr/share/applications/sstv.desktop",
-          "./usr/share/doc/sstv/copyright", "./usr/share/doc/sstv/changelog.gz",
-          "./usr/share/bash-completion/completions/sstv"}) {
+         {"./usr/bin/sstv", "./usr/" SSTV_MODULE_DIR "/sstv-sdl.so", "./usr/share/sstv/IBM8514.BGI",
+          "./usr/share/sstv/EGAVGA.BGI", "./usr/share/man/man1/sstv.1.gz",
+          "./usr/share/applications/sstv.desktop", "./usr/share/doc/sstv/copyright",
+          "./usr/share/doc/sstv/changelog.gz", "./usr/share/bash-completion/completions/sstv"}) {
         EXPECT_EQ(files.count(file), 1u) << file;
     }
 }
@@ -84,6 +85,16 @@ TEST_F(DebianPackage, TheUnpackedProgramRuns) {
         RunShell(ShellWord((root / "usr/bin/sstv").string()) + " --version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output, "sstv 2.2\n");
+    const testing_support::CommandResult cards = RunShell(
+        "SDL_AUDIODRIVER=disk " + ShellWord((root / "usr/bin/sstv").string()) + " --list-audio");
+    EXPECT_EQ(cards.exitCode, 0);
+    EXPECT_EQ(cards.output, "System audio capture device\n") << "from the packaged module";
+}
+
+TEST_F(DebianPackage, LintianFindsNothingToWarnOf) {
+    const testing_support::CommandResult checked =
+        RunShell("lintian --fail-on error,warning " + ShellWord(package_.string()));
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
 }
 
 }  // namespace

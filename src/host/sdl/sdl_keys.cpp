@@ -1,4 +1,4 @@
-#include "host/sdl_keys.h"
+#include "host/sdl/sdl_keys.h"
 
 #include <array>
 #include <cstring>
