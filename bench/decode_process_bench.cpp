@@ -2,7 +2,8 @@
 // a 96 s mode X recording and an 8 s mode L one, alone and 8 at once, each process on a core of
 // its own (or free to use any). Counters: how many times faster than real time by the wall clock,
 // the wall time, the processes' CPU against the wall clock, and each process's speed when 8 run
-// at once as a share of its speed alone; each beside its goal (goal_...).
+// at once as a share of its speed alone; each beside its goal (goal_...). And the floor under
+// every process, on one core: `sstv --version`, the start-up and the end alone.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -190,5 +191,21 @@ BENCHMARK(BM_DecodeProcess)
     ->Args({5, 1, 8, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+void BM_VersionProcess(benchmark::State& state) {
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int core = AllowedCores().front();
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        const pid_t pid = SpawnOn({SSTV_BINARY, "--version"}, core, devNull);
+        if (testing_support::WaitFor(pid, std::chrono::seconds(10)) != std::optional<int>(0)) {
+            state.SkipWithError("the process failed");
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    ::close(devNull);
+}
+BENCHMARK(BM_VersionProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

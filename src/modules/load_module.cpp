@@ -58,8 +58,8 @@ const void* ModuleSymbol(const std::string& name, const char* symbol) {
     dlerror();
     const void* address = dlsym(handle, symbol);
     if (address == nullptr) {
-        throw ModuleError("sstv-" + name + ".so lacks " + symbol + " (" +
-                          reasonOf(dlerror(), "") + ")");
+        throw ModuleError("sstv-" + name + ".so lacks " + symbol + " (" + reasonOf(dlerror(), "") +
+                          ")");
     }
     return address;
 }

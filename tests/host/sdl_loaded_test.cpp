@@ -57,7 +57,9 @@ TEST_F(LoadedLibraries, OnlyTheWindowAndTheSoundCardsLoadSdl) {
     const Case cases[] = {
         {"--version", {"--version"}, {}, false},
         {"--help", {"--help"}, {}, false},
-        {"encode", {"encode", SSTV_SOURCE_DIR "/examples/testcard.png", wav, "--mode", "L"}, {},
+        {"encode",
+         {"encode", SSTV_SOURCE_DIR "/examples/testcard.png", wav, "--mode", "L"},
+         {},
          false},
         {"decode", {"decode", wav, dir + "/card.png"}, {}, false},
         {"headless, a desktop there",
