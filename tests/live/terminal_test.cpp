@@ -195,14 +195,19 @@ protected:
         return layout;
     }
 
-    void ReceivePicture() {
+    // The screen (with its colours) once the picture has come in colour. That capture and not a
+    // later one: the terminal may be caught in the middle of drawing the next frame.
+    std::string ReceivePicture() {
         Configure(9, 2);
         Start("--display terminal --time virtual --input demo:C --keys '{Enter} c'",
               "COLORTERM=truecolor");
         const Clock::time_point deadline = Clock::now() + kPatience;
-        while (Clock::now() < deadline && ColouredCells(Screen(true)) < kColouredCells) {
+        std::string screen = Screen(true);
+        while (Clock::now() < deadline && ColouredCells(screen) < kColouredCells) {
             std::this_thread::sleep_for(100ms);
+            screen = Screen(true);
         }
+        return screen;
     }
 
     std::string socket_;
@@ -239,8 +244,7 @@ TEST_F(Terminal, ADumbTerminalIsNoDisplaySoAWaitForKeysEndsAtOnce) {
 }
 
 TEST_F(Terminal, AReceivedPictureShowsInColourAndQGivesTheTerminalBack) {
-    ReceivePicture();
-    const std::string screen = Screen(true);
+    const std::string screen = ReceivePicture();
     EXPECT_GE(ColouredCells(screen), kColouredCells) << screen;
     // At 4:3 in the middle: 77 of the 100 columns from column 11, the last row free.
     EXPECT_EQ(PictureLayout(screen, 30), (Layout{11, 29})) << screen;
@@ -313,8 +317,8 @@ class WaysOut : public Terminal, public testing::WithParamInterface<WayOut> {};
 
 TEST_P(WaysOut, GiveTheTerminalBackAsItWas) {
     const WayOut& way = GetParam();
-    ReceivePicture();
-    ASSERT_GE(ColouredCells(Screen(true)), kColouredCells) << Screen();
+    const std::string received = ReceivePicture();
+    ASSERT_GE(ColouredCells(received), kColouredCells) << received;
     if (*way.keys != '\0') {
         Type(way.keys);
     } else {
