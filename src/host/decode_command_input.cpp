@@ -127,9 +127,11 @@ DecodeOutcome DecodeInput(const DecodeJob& job, Program program) {
             outcome.exitCode = 1;
         }
         written += saved ? 1 : 0;
-        const char* how = job.mode.kind == ModeChoice::Kind::Given          ? "given"
-                          : found != nullptr && found->mode == picture.mode ? "found"
-                                                                            : "assumed";
+        // A picture broken off where a longer mode would hold it too has a mode that is a guess.
+        const bool sure = found != nullptr && found->mode == picture.mode && found->certain;
+        const char* how = job.mode.kind == ModeChoice::Kind::Given ? "given"
+                          : sure                                   ? "found"
+                                                                   : "assumed";
         char measures[64] = "SNR - offset -";
         if (found != nullptr && found->measures.known) {
             std::snprintf(measures, sizeof measures, "SNR %.1f dB offset %+.0f Hz",

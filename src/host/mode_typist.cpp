@@ -41,11 +41,11 @@ void ModeTypist::service() {
             }
             asked_ = true;
             askedAt_ = now;
-            next_ = source_.pictureAhead(found_.size(), now + kAskAhead);
+            next_ = source_.pictureAhead(nextIndex_, now + kAskAhead);
             if (!next_) {
                 return;
             }
-            found_.push_back(*next_);
+            ++nextIndex_;
         }
         if (now < next_->begin + kIntoTone) {
             return;
@@ -57,6 +57,13 @@ void ModeTypist::service() {
         next_.reset();
         asked_ = false;
     }
+}
+
+std::vector<radio::PictureAhead> ModeTypist::found() const {
+    if (given_) {
+        return {};
+    }
+    return source_.picturesFound();
 }
 
 }  // namespace host

@@ -22,8 +22,8 @@ public:
     // At every wait of the program.
     void service();
 
-    // Every picture that the look-ahead has found so far.
-    const std::vector<radio::PictureAhead>& found() const { return found_; }
+    // Every picture that the look-ahead has found so far, as it stands now (with --mode K none).
+    std::vector<radio::PictureAhead> found() const;
 
 private:
     radio::SignalSource& source_;
@@ -33,7 +33,7 @@ private:
     std::optional<radio::PictureAhead> next_;
     pc::MachineTime askedAt_ = 0;
     bool asked_ = false;
-    std::vector<radio::PictureAhead> found_;
+    std::size_t nextIndex_ = 0;  // of the picture to ask for
 };
 
 }  // namespace host

@@ -204,19 +204,32 @@ void DemodulatedSource::publishPictures(bool ended) {
     if (ended) {
         lookahead_->finish();
     }
-    const std::vector<FoundPicture>& found = lookahead_->pictures();
-    if (found.size() > pictures_.size()) {
+    if (lookahead_->revision() != publishedRevision_) {
+        publishedRevision_ = lookahead_->revision();
+        const std::vector<FoundPicture>& found = lookahead_->pictures();
         const std::lock_guard<std::mutex> lock(picturesMutex_);
         const uint64_t delay = demodulator_.delaySamples();
-        for (std::size_t i = pictures_.size(); i < found.size(); ++i) {
+        pictures_.resize(found.size());
+        // From the first that may have changed since: one decided before its end is kept up to
+        // date.
+        for (std::size_t i = publishedEnded_; i < found.size(); ++i) {
             // The outputs come the demodulator's delay after the input.
             const FoundPicture& f = found[i];
-            pictures_.push_back({timeOfSample(f.begin),
-                                 timeOfSample(f.begin > delay ? f.begin - delay : 0), f.mode,
-                                 f.lines, f.measures});
+            pictures_[i] = {timeOfSample(f.begin),
+                            timeOfSample(f.begin > delay ? f.begin - delay : 0),
+                            f.mode,
+                            f.lines,
+                            f.certain,
+                            f.measures};
         }
+        publishedEnded_ = lookahead_->ended();
     }
     settled_.store(lookahead_->settledBefore(), std::memory_order_release);
+}
+
+std::vector<PictureAhead> DemodulatedSource::picturesFound() const {
+    const std::lock_guard<std::mutex> lock(picturesMutex_);
+    return pictures_;
 }
 
 std::optional<PictureAhead> DemodulatedSource::pictureAhead(std::size_t index,

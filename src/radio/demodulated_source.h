@@ -71,6 +71,7 @@ public:
     uint64_t overruns() const override;
     bool looksAhead() const override { return lookahead_.has_value(); }
     std::optional<PictureAhead> pictureAhead(std::size_t index, pc::MachineTime before) override;
+    std::vector<PictureAhead> picturesFound() const override;
 
 private:
     // Reads and demodulates one block into the ring; false once the input has ended.
@@ -124,7 +125,9 @@ private:
 
     std::optional<PictureLookahead> lookahead_;  // the reader's
     std::atomic<uint64_t> settled_{0};           // the look-ahead is sure before this sample
-    std::mutex picturesMutex_;
+    uint64_t publishedRevision_ = 0;  // the reader's: the look-ahead's revision last published
+    std::size_t publishedEnded_ = 0;  // and how many of its pictures were over then
+    mutable std::mutex picturesMutex_;
     std::vector<PictureAhead> pictures_;
 
     // Live: the sample that plays at source time 0, set at the first read; may be negative.

@@ -34,9 +34,27 @@ constexpr int kMinLines = 8;
 constexpr double kMaxClockError = 0.02;
 // The syncs of a long-line picture fall only on the even points of the short grid.
 constexpr int kOddShare = 4;
+// Before its end a picture's line period counts as beyond doubt after this many syncs, when
+// about every other one falls on an odd point of the short grid, or hardly any does.
+constexpr int kClearHits = 16;
+constexpr int kClearShortShare = 3;
+constexpr int kClearLongShare = 16;
 
 uint64_t Outputs(double seconds, double rate) {
     return static_cast<uint64_t>(std::llround(seconds * rate));
+}
+
+int LargestMode(bool shortLines) {
+    const double period = shortLines ? kShortLineSeconds : kLongLineSeconds;
+    int largest = -1;
+    for (int mode = 0; mode < kModeCount; ++mode) {
+        const ModeEntry& entry = kModeTable[static_cast<size_t>(mode)];
+        if (entry.lineTime == period &&
+            (largest < 0 || entry.sentLines > kModeTable[static_cast<size_t>(largest)].sentLines)) {
+            largest = mode;
+        }
+    }
+    return largest;
 }
 
 }  // namespace
@@ -47,22 +65,24 @@ int ModeForLines(bool shortLines, int lines) {
     }
     const double period = shortLines ? kShortLineSeconds : kLongLineSeconds;
     int best = -1;
-    int largest = -1;
     for (int mode = 0; mode < kModeCount; ++mode) {
         const ModeEntry& entry = kModeTable[static_cast<size_t>(mode)];
-        if (entry.lineTime != period) {
-            continue;
-        }
-        if (largest < 0 || entry.sentLines > kModeTable[static_cast<size_t>(largest)].sentLines) {
-            largest = mode;
-        }
         // The shortest picture that holds the lines seen.
-        if (entry.sentLines + kLineSlack >= lines &&
+        if (entry.lineTime == period && entry.sentLines + kLineSlack >= lines &&
             (best < 0 || entry.sentLines < kModeTable[static_cast<size_t>(best)].sentLines)) {
             best = mode;
         }
     }
-    return best >= 0 ? best : largest;
+    return best >= 0 ? best : LargestMode(shortLines);
+}
+
+bool ModeCertain(bool shortLines, int lines) {
+    const int mode = ModeForLines(shortLines, lines);
+    if (mode < 0) {
+        return false;
+    }
+    return mode == LargestMode(shortLines) ||
+           lines + kLineSlack >= kModeTable[static_cast<size_t>(mode)].sentLines;
 }
 
 int PictureLookahead::Grid::lastLine() const {
@@ -146,6 +166,23 @@ void PictureLookahead::lineSync(uint64_t rise, const SignalMeasures& measures) {
         picture_.lastEvidence = rise;
         picture_.measures = measures;
     }
+    // Once the lines exclude every shorter mode of a clear line period, later lines cannot change
+    // the mode: the receiver may have it while the picture still comes.
+    if (!early_ && periodClear()) {
+        const FoundPicture now = decision();
+        if (now.mode >= 0 && now.mode == LargestMode(shortLines())) {
+            pictures_.push_back(now);
+            early_ = true;
+            ++revision_;
+        }
+    }
+}
+
+bool PictureLookahead::periodClear() const {
+    const Grid& shortGrid = picture_.grids[0];
+    return shortGrid.hits >= kClearHits &&
+           (shortGrid.oddHits * kClearShortShare >= shortGrid.hits ||
+            shortGrid.oddHits * kClearLongShare <= shortGrid.hits);
 }
 
 void PictureLookahead::startFound(uint64_t toneBegin) {
@@ -165,17 +202,31 @@ void PictureLookahead::startFound(uint64_t toneBegin) {
     }
 }
 
-void PictureLookahead::close() {
-    open_ = false;
+bool PictureLookahead::shortLines() const {
     const Grid& shortGrid = picture_.grids[0];
-    const Grid& longGrid = picture_.grids[1];
-    const bool shortLines = shortGrid.oddHits >= std::max(2, shortGrid.hits / kOddShare);
+    return shortGrid.oddHits >= std::max(2, shortGrid.hits / kOddShare);
+}
+
+FoundPicture PictureLookahead::decision() const {
+    const bool onShortGrid = shortLines();
     FoundPicture found;
     found.begin = picture_.begin;
-    found.lines = (shortLines ? shortGrid.lastLine() : longGrid.lastLine()) + 1;
-    found.mode = ModeForLines(shortLines, found.lines);
+    found.lines = picture_.grids[onShortGrid ? 0 : 1].lastLine() + 1;
+    found.mode = ModeForLines(onShortGrid, found.lines);
+    found.certain = ModeCertain(onShortGrid, found.lines);
     found.measures = picture_.measures;
-    pictures_.push_back(found);
+    return found;
+}
+
+void PictureLookahead::close() {
+    open_ = false;
+    if (early_) {
+        pictures_.back() = decision();
+        early_ = false;
+    } else {
+        pictures_.push_back(decision());
+    }
+    ++revision_;
 }
 
 void PictureLookahead::finish() {
@@ -189,7 +240,7 @@ uint64_t PictureLookahead::settledBefore() const {
     if (finished_) {
         return UINT64_MAX;
     }
-    if (open_) {
+    if (open_ && !early_) {
         return picture_.begin;
     }
     // A sync now on may turn out to be a start tone that began with it.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/machine.h"
 #include "radio/signal_monitor.h"
@@ -28,6 +29,7 @@ struct PictureAhead {
     pc::MachineTime inputBegin = 0;  // the same within the input, before the demodulator's delay
     int mode = -1;                   // 0 to 5; -1 when too few lines followed the start to tell
     int lines = 0;                   // sent lines seen, the start tone's line counted
+    bool certain = false;            // false: broken off where a longer mode would hold it too
     SignalMeasures measures;
 };
 
@@ -57,6 +59,9 @@ public:
         (void)before;
         return std::nullopt;
     }
+    // Every picture found so far, as it stands now (a picture's lines and measures are complete
+    // once it is over); without waiting.
+    virtual std::vector<PictureAhead> picturesFound() const { return {}; }
 };
 
 // One capture tick: the timer divisor of every SSTV mode.

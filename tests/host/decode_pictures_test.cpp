@@ -134,7 +134,8 @@ TEST_F(DecodePictures, APictureCutShortIsWrittenAsFarAsItCameAndSaidSo) {
     const std::vector<std::string> report = ReportLines();
     ASSERT_EQ(report.size(), 3u) << out_;
     EXPECT_EQ(report[0].find("(cut short)"), std::string::npos) << report[0];
-    EXPECT_NE(report[1].find("mode M found"), std::string::npos) << report[1];
+    // Its 64 lines would fit a broken-off H, K or X as well: taken as M, and said to be a guess.
+    EXPECT_NE(report[1].find("mode M assumed"), std::string::npos) << report[1];
     EXPECT_NE(report[1].find("(cut short)"), std::string::npos) << report[1];
     EXPECT_NE(report[2].find("2 pictures, 1 cut short"), std::string::npos) << report[2];
     // Named by the start within the input (the tenths cut), the cut one marked.

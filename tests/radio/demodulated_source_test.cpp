@@ -91,15 +91,43 @@ TEST(DemodulatedSource, DeliversTheDemodulatorsOutputsOnTheSourceTimeAxis) {
     padded.resize(expected.size(), 0.0f);
     direct.process(padded.data(), padded.size(), expected.data());
 
-    DemodulatedSource source(std::make_unique<MemoryInput>(audio, 11025));
-    const pc::MachineTime end = *source.endTime();
-    EXPECT_EQ(end, static_cast<pc::MachineTime>(
-                       std::ceil(static_cast<double>(expected.size()) / rate * pc::kTimerInputHz)));
-    for (pc::MachineTime t = 0; t < end; t += 97) {
-        const auto n = static_cast<size_t>(static_cast<double>(t) * rate / pc::kTimerInputHz);
-        ASSERT_EQ(PackOutputs(source.outputsAt(t)), expected[n]) << t;
+    // Demodulated as asked, or by the reader thread ahead of the receiver (virtual time).
+    for (const Pacing pacing : {Pacing::OnDemand, Pacing::Pipelined}) {
+        DemodulatedSource source(std::make_unique<MemoryInput>(audio, 11025), {pacing});
+        const pc::MachineTime end = *source.endTime();
+        EXPECT_EQ(end, static_cast<pc::MachineTime>(std::ceil(static_cast<double>(expected.size()) /
+                                                              rate * pc::kTimerInputHz)));
+        for (pc::MachineTime t = 0; t < end; t += 97) {
+            const auto n = static_cast<size_t>(static_cast<double>(t) * rate / pc::kTimerInputHz);
+            ASSERT_EQ(PackOutputs(source.outputsAt(t)), expected[n]) << t;
+        }
+        EXPECT_EQ(PackOutputs(source.outputsAt(end + 1000)), 0);
+        EXPECT_EQ(PackOutputs(source.outputsAt(end + 2000)), 0);
     }
-    EXPECT_EQ(PackOutputs(source.outputsAt(end + 1000)), 0);
+}
+
+// A picture told before its end (mode X once no shorter mode holds its lines) is known to the
+// receiver then, and complete with all its lines once the input is over.
+TEST(DemodulatedSource, APictureFoundBeforeItsEndIsCompletedAtItsEnd) {
+    const double rate = 11025;
+    const Transmission tx = testing_support::SmoothTransmission(5, 768);
+    DemodulatedSource source(
+        std::make_unique<MemoryInput>(testing_support::Receive(tx, rate, {}), 11025),
+        {Pacing::Pipelined});
+    const std::optional<PictureAhead> early = source.pictureAhead(0, pc::machineTimeFromSeconds(1));
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->mode, 5);
+    for (pc::MachineTime t = 0; t < *source.endTime(); t += 10000) {
+        source.outputsAt(t);
+    }
+    source.outputsAt(*source.endTime() + 1);
+    ASSERT_TRUE(source.pictureAhead(1, *source.endTime() + 1) == std::nullopt);
+    const std::vector<PictureAhead> found = source.picturesFound();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].mode, 5);
+    EXPECT_TRUE(found[0].certain);
+    EXPECT_NEAR(found[0].lines, 768, 4);
+    EXPECT_EQ(found[0].begin, early->begin);
 }
 
 std::set<std::string> Threads() {

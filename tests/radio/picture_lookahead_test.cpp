@@ -66,6 +66,7 @@ TEST(PictureLookahead, FindsEveryModeFromItsLinePeriodAndLinesSent) {
         const auto found = FindPictures({Recording(c.mode, SentLines(c.mode), c.channel)});
         ASSERT_EQ(found.size(), 1u) << c.name;
         EXPECT_EQ(found[0].mode, c.mode) << c.name;
+        EXPECT_TRUE(found[0].certain) << c.name;
         EXPECT_NEAR(found[0].lines, SentLines(c.mode), 4) << c.name;
         // The start tone begins after the lead-in.
         const double begin = static_cast<double>(found[0].begin) / kRate;
@@ -92,14 +93,57 @@ TEST(PictureLookahead, APictureBrokenOffKeepsItsLinePeriodAndCountsWhatCame) {
         int mode;
         int lines;
         int expectedMode;
+        bool certain;
     };
-    // A long-line picture cut early cannot yet tell M from H, K or X: the shortest that holds it.
-    const Case cases[] = {{0, 60, 0}, {3, 200, 3}, {1, 64, 1}, {5, 300, 4}, {2, 200, 2}};
+    // The modes of one line period send lines alike: a picture broken off is taken as the
+    // shortest that holds it, and is certain only where no longer mode would hold it too.
+    const Case cases[] = {{0, 60, 0, false},  {3, 200, 3, true},  {1, 64, 1, false},
+                          {5, 300, 4, false}, {2, 200, 2, false}, {5, 500, 5, true}};
     for (const Case& c : cases) {
         const auto found = FindPictures({Recording(c.mode, c.lines)});
         ASSERT_EQ(found.size(), 1u) << c.mode;
         EXPECT_EQ(found[0].mode, c.expectedMode) << c.mode << " " << c.lines;
+        EXPECT_EQ(found[0].certain, c.certain) << c.mode << " " << c.lines;
         EXPECT_NEAR(found[0].lines, c.lines, 1) << c.mode;
+    }
+}
+
+TEST(PictureLookahead, APictureIsDecidedBeforeItsEndOnceNoShorterModeHoldsItsLines) {
+    struct Case {
+        int mode;
+        double fedSeconds;  // of the picture, before its end
+        bool decided;
+    };
+    // C after 140 of its 384 lines, X after 400 of 768: nothing shorter of their line period
+    // holds that many. K and L can only be told at their end.
+    const Case cases[] = {{3, 140 * 0.0625, true},
+                          {5, 400 * 0.125, true},
+                          {4, 300 * 0.125, false},
+                          {0, 100 * 0.0625, false}};
+    for (const Case& c : cases) {
+        const std::vector<float> audio = Recording(c.mode, SentLines(c.mode));
+        radio::Demodulator demodulator(kRate);
+        std::vector<uint8_t> outputs(audio.size());
+        demodulator.process(audio.data(), audio.size(), outputs.data());
+        radio::PictureLookahead lookahead(kRate);
+        const auto fed =
+            static_cast<size_t>((testing_support::kLeadInSeconds + c.fedSeconds) * kRate +
+                                static_cast<double>(demodulator.delaySamples()));
+        lookahead.feed(outputs.data(), fed);
+        ASSERT_EQ(lookahead.pictures().size(), c.decided ? 1u : 0u) << c.mode;
+        EXPECT_EQ(lookahead.ended(), 0u) << c.mode;
+        if (c.decided) {
+            EXPECT_EQ(lookahead.pictures()[0].mode, c.mode);
+            EXPECT_GT(lookahead.settledBefore(), lookahead.pictures()[0].begin)
+                << "what follows its start is settled while it comes";
+        }
+        // Its end brings its lines and measures; the mode stays.
+        lookahead.feed(outputs.data() + fed, outputs.size() - fed);
+        lookahead.finish();
+        ASSERT_EQ(lookahead.pictures().size(), 1u) << c.mode;
+        EXPECT_EQ(lookahead.ended(), 1u);
+        EXPECT_EQ(lookahead.pictures()[0].mode, c.mode);
+        EXPECT_NEAR(lookahead.pictures()[0].lines, SentLines(c.mode), 4) << c.mode;
     }
 }
 
@@ -136,13 +180,19 @@ TEST(PictureLookahead, ModeForLinesTakesTheShortestPictureThatHoldsThem) {
         bool shortLines;
         int lines;
         int mode;
+        bool certain;  // the lines reach its end, or no longer mode holds them
     };
-    const Case cases[] = {{true, 128, 0},  {true, 125, 0},  {true, 140, 3},  {true, 384, 3},
-                          {true, 900, 3},  {false, 128, 1}, {false, 131, 1}, {false, 133, 2},
-                          {false, 256, 2}, {false, 300, 4}, {false, 384, 4}, {false, 500, 5},
-                          {false, 768, 5}, {false, 3, -1}};
+    const Case cases[] = {
+        {true, 128, 0, true},  {true, 125, 0, true},   {true, 123, 0, false},
+        {true, 140, 3, true},  {true, 384, 3, true},   {true, 900, 3, true},
+        {false, 128, 1, true}, {false, 131, 1, true},  {false, 133, 2, false},
+        {false, 256, 2, true}, {false, 300, 4, false}, {false, 384, 4, true},
+        {false, 500, 5, true}, {false, 768, 5, true},  {false, 3, -1, false},
+    };
     for (const Case& c : cases) {
         EXPECT_EQ(radio::ModeForLines(c.shortLines, c.lines), c.mode)
+            << c.shortLines << " " << c.lines;
+        EXPECT_EQ(radio::ModeCertain(c.shortLines, c.lines), c.certain)
             << c.shortLines << " " << c.lines;
     }
 }
