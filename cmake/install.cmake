@@ -1,4 +1,4 @@
-# What `cmake --install` puts under the prefix: the program, its SDL module, its driver files, the
+# What `cmake --install` puts under the prefix: the program, its modules, its driver files, the
 # manual page, a desktop entry with its icon, and bash completion. The program finds its data and
 # module directories relative to its own path, so a relocated prefix and DESTDIR staging work.
 include(GNUInstallDirs)
@@ -11,7 +11,7 @@ file(RELATIVE_PATH SSTV_DATA_FROM_BINARY ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/sstv)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/host/installed_data.cpp
                             PROPERTIES COMPILE_DEFINITIONS SSTV_DATA_FROM_BINARY="${SSTV_DATA_FROM_BINARY}")
-# The modules (the SDL one) in a library directory of the program's own, found the same way; under
+# The modules (SDL, terminal) in a library directory of the program's own, found the same way; under
 # the multiarch name where the machine has one, as Debian keeps a package's private libraries
 # (and no ldconfig is called for them).
 if(CMAKE_LIBRARY_ARCHITECTURE AND CMAKE_INSTALL_LIBDIR STREQUAL "lib")
@@ -50,11 +50,12 @@ add_custom_target(sstv_changelog ALL DEPENDS ${SSTV_DEBIAN_CHANGELOG})
 
 # Everything that the installation takes from the build tree.
 add_custom_target(sstv_installable)
-cmake_language(DEFER CALL add_dependencies sstv_installable sstv sstv_sdl driver_files sstv_man
-               sstv_changelog)
+cmake_language(DEFER CALL add_dependencies sstv_installable sstv sstv_sdl sstv_terminal
+               driver_files sstv_man sstv_changelog)
 
 cmake_language(DEFER CALL install TARGETS sstv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-cmake_language(DEFER CALL install TARGETS sstv_sdl LIBRARY DESTINATION ${SSTV_MODULE_DIR})
+cmake_language(DEFER CALL install TARGETS sstv_sdl sstv_terminal LIBRARY
+               DESTINATION ${SSTV_MODULE_DIR})
 install(FILES ${SSTV_DRIVER_FILES} DESTINATION ${SSTV_DATA_DIR})
 install(FILES ${SSTV_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/data/sstv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

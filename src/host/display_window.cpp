@@ -21,7 +21,7 @@ bool desktopNamed() {
 }
 
 const WindowEntry& windowEntry() {
-    return *static_cast<const WindowEntry*>(modules::ModuleSymbol("sdl", kWindowEntrySymbol));
+    return modules::ModuleEntry<WindowEntry>("sdl", kWindowEntrySymbol);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// The parts of the program that need a large library of their own (SDL for the window and the
-// sound card) are a module of their own, loaded only by the runs that use them, so that every
-// other run starts without mapping that library and the dozens it pulls in.
+// The parts of the program that need large libraries of their own (SDL for the window and the
+// sound card; ncurses and chafa for the terminal) are modules, loaded only by the runs that use
+// them, so that every other run starts without mapping those libraries and those they pull in.
 #include <stdexcept>
 #include <string>
 
@@ -16,5 +16,11 @@ public:
 // executable (the build tree), else the installation's. Throws ModuleError naming the file and
 // why it could not be loaded (the file, or a library it needs, is missing).
 const void* ModuleSymbol(const std::string& name, const char* symbol);
+
+// The struct that the module offers under SYMBOL.
+template <typename Entry>
+const Entry& ModuleEntry(const std::string& name, const char* symbol) {
+    return *static_cast<const Entry*>(ModuleSymbol(name, symbol));
+}
 
 }  // namespace modules

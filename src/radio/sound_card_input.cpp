@@ -25,8 +25,7 @@ std::string Listed(const std::vector<std::string>& names) {
 
 const SoundCardEntry& soundCardEntry(const std::string& form) {
     try {
-        return *static_cast<const SoundCardEntry*>(
-            modules::ModuleSymbol("sdl", kSoundCardEntrySymbol));
+        return modules::ModuleEntry<SoundCardEntry>("sdl", kSoundCardEntrySymbol);
     } catch (const modules::ModuleError& error) {
         throw InputError(form + ": " + error.what());
     }

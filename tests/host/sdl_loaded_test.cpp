@@ -1,6 +1,7 @@
 // SDL and the dozens of libraries under it are loaded only by a run that shows a window or uses a
-// sound card: the dynamic loader's own account of a run (LD_DEBUG=libs) names every library it
-// loaded, those that a run loads by itself included.
+// sound card, ncurses and chafa only by one that shows the terminal: the dynamic loader's own
+// account of a run (LD_DEBUG=libs) names every library it loaded, the modules that a run loads by
+// itself included.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,7 +44,7 @@ protected:
     fs::path directory_;
 };
 
-TEST_F(LoadedLibraries, OnlyTheWindowAndTheSoundCardsLoadSdl) {
+TEST_F(LoadedLibraries, OnlyTheRunsThatUseThemLoadSdlOrTheTerminalLibraries) {
     const std::string dir = directory_.string();
     const std::string lines = "lines:" + dir + "/picture.lines";
     const std::string wav = dir + "/card.wav";
@@ -87,8 +88,13 @@ TEST_F(LoadedLibraries, OnlyTheWindowAndTheSoundCardsLoadSdl) {
         EXPECT_EQ(run.exitCode, std::optional<int>(0)) << run.err;
         const std::string trace = Trace();
         ASSERT_NE(trace.find("libc.so"), std::string::npos) << "the loader's account is there";
-        EXPECT_EQ(trace.find("libSDL2") != std::string::npos, c.sdl);
-        EXPECT_EQ(trace.find("sstv-sdl.so") != std::string::npos, c.sdl);
+        for (const char* library : {"libSDL2", "sstv-sdl.so"}) {
+            EXPECT_EQ(trace.find(library) != std::string::npos, c.sdl) << library;
+        }
+        // No terminal: the tests in tests/live show that one loads them.
+        for (const char* library : {"libncursesw", "libchafa", "libglib", "sstv-terminal.so"}) {
+            EXPECT_EQ(trace.find(library), std::string::npos) << library;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // Keys read from the terminal arrive as the PC's keys: characters in code page 437, the editing
 // and function keys as extended keys, and Ctrl-B as Ctrl-Break.
-#include "host/terminal_keys.h"
+#include "host/terminal/terminal_keys.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

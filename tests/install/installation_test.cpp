@@ -2,7 +2,7 @@
 // with an IBM 8514 configuration: the driver file comes from the installed data directory unless
 // the current directory has one of its own. So does the EGA/VGA driver that detection loads. The
 // SDL module comes from the installed library directory, and when it cannot be loaded the run
-// says why in one line.
+// says why in one line; so does the terminal module.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,10 +40,11 @@ protected:
 
 TEST_F(Installation, EveryPartIsInItsPlace) {
     for (const char* part :
-         {"bin/sstv", SSTV_MODULE_DIR "/sstv-sdl.so", "share/sstv/IBM8514.BGI",
-          "share/sstv/EGAVGA.BGI", "share/man/man1/sstv.1.gz", "share/applications/sstv.desktop",
-          "share/icons/hicolor/scalable/apps/sstv.svg", "share/bash-completion/completions/sstv",
-          "share/doc/sstv/copyright", "share/doc/sstv/examples/ring.lines"}) {
+         {"bin/sstv", SSTV_MODULE_DIR "/sstv-sdl.so", SSTV_MODULE_DIR "/sstv-terminal.so",
+          "share/sstv/IBM8514.BGI", "share/sstv/EGAVGA.BGI", "share/man/man1/sstv.1.gz",
+          "share/applications/sstv.desktop", "share/icons/hicolor/scalable/apps/sstv.svg",
+          "share/bash-completion/completions/sstv", "share/doc/sstv/copyright",
+          "share/doc/sstv/examples/ring.lines"}) {
         EXPECT_TRUE(fs::is_regular_file(root_ / part)) << part;
     }
     const fs::perms mode = fs::status(root_ / "bin/sstv").permissions();
@@ -122,44 +123,48 @@ TEST_F(Installation, DetectionReceivesOnTheVgaWithTheInstalledDriverFile) {
     EXPECT_EQ(screen.at(240, 10), 15) << "the white lines at the top of the picture";
 }
 
-// --list-audio and the window need the SDL module; SDL's disk driver lists one capture device.
-TEST_F(Installation, TheSdlModuleIsTheInstalledOneOrOneLineSaysWhyItCannotBeLoaded) {
-    const fs::path module = root_ / SSTV_MODULE_DIR / "sstv-sdl.so";
-    const fs::path kept = work_ / "sstv-sdl.so";
-    fs::copy_file(module, kept);
+// --list-audio and the window need the SDL module, the terminal display its own; SDL's disk
+// driver lists one capture device.
+TEST_F(Installation, TheModulesAreTheInstalledOnesOrOneLineSaysWhyOneCannotBeLoaded) {
+    const fs::path modules = root_ / SSTV_MODULE_DIR;
+    const fs::path kept = work_ / "modules";
+    fs::copy(modules, kept);
     // A library of SDL's name that is no library, found before the real one.
     fs::create_directories(work_ / "broken");
     std::ofstream(work_ / "broken/libSDL2-2.0.so.0") << "not a library\n";
     struct Case {
         const char* name;
-        bool moduleInstalled;
+        const char* missing;  // the module taken away, or ""
         std::string environment;
         const char* options;
         int exitCode;
         std::string output;
     };
-    const std::string cannotLoad = "cannot load " + module.string() + " (";
+    const auto cannotLoad = [&](const char* module) {
+        return "cannot load " + (modules / module).string() + " (";
+    };
+    const std::string notThere = "cannot open shared object file: No such file or directory)\n";
     const Case cases[] = {
-        {"installed", true, "", "--list-audio", 0, "System audio capture device\n"},
-        {"missing, sound cards", false, "", "--list-audio", 2,
-         "sstv: --list-audio: " + cannotLoad +
-             "cannot open shared object file: No such file or directory)\n"},
-        {"missing, a window", false, "DISPLAY=:99", "--display window", 2,
-         "sstv: --display window: " + cannotLoad +
-             "cannot open shared object file: No such file or directory)\n"},
-        {"SDL unusable", true, "LD_LIBRARY_PATH=" + ShellWord((work_ / "broken").string()),
+        {"installed", "", "", "--list-audio", 0, "System audio capture device\n"},
+        {"no SDL module, sound cards", "sstv-sdl.so", "", "--list-audio", 2,
+         "sstv: --list-audio: " + cannotLoad("sstv-sdl.so") + notThere},
+        {"no SDL module, a window", "sstv-sdl.so", "DISPLAY=:99", "--display window", 2,
+         "sstv: --display window: " + cannotLoad("sstv-sdl.so") + notThere},
+        {"no terminal module", "sstv-terminal.so", "", "--display terminal", 2,
+         "sstv: --display terminal: " + cannotLoad("sstv-terminal.so") + notThere},
+        {"SDL unusable", "", "LD_LIBRARY_PATH=" + ShellWord((work_ / "broken").string()),
          "--input audio --display none", 2,
-         "sstv: audio: " + cannotLoad + (work_ / "broken/libSDL2-2.0.so.0").string() +
-             ": file too short)\n"},
+         "sstv: audio: " + cannotLoad("sstv-sdl.so") +
+             (work_ / "broken/libSDL2-2.0.so.0").string() + ": file too short)\n"},
     };
     const fs::path run = work_ / "run";
     fs::create_directories(run);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::error_code ignored;
-        fs::remove(module, ignored);
-        if (c.moduleInstalled) {
-            fs::copy_file(kept, module);
+        fs::remove_all(modules);
+        fs::copy(kept, modules);
+        if (*c.missing != '\0') {
+            fs::remove(modules / c.missing);
         }
         const testing_support::CommandResult result = RunShell(
             "cd " + ShellWord(run.string()) + " && env SDL_AUDIODRIVER=disk " + c.environment +

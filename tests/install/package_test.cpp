@@ -51,8 +51,8 @@ TEST_F(DebianPackage, ControlDataNamesTheLibrariesItNeeds) {
     EXPECT_FALSE(Field("Maintainer").empty());
     EXPECT_FALSE(Field("Description").empty());
     const std::string depends = Field("Depends");
-    for (const char* library :
-         {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16", "libsndfile1"}) {
+    for (const char* library : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16",
+                                "libsndfile1", "libncursesw6", "libchafa0"}) {
         EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
     }
 }
@@ -68,7 +68,8 @@ TEST_F(DebianPackage, HoldsTheInstallationUnderUsr) {
         files.insert(line);
     }
     for (const char* file :
-         {"./usr/bin/sstv", "./usr/" SSTV_MODULE_DIR "/sstv-sdl.so", "./usr/share/sstv/IBM8514.BGI",
+         {"./usr/bin/sstv", "./usr/" SSTV_MODULE_DIR "/sstv-sdl.so",
+          "./usr/" SSTV_MODULE_DIR "/sstv-terminal.so", "./usr/share/sstv/IBM8514.BGI",
           "./usr/share/sstv/EGAVGA.BGI", "./usr/share/man/man1/sstv.1.gz",
           "./usr/share/applications/sstv.desktop", "./usr/share/doc/sstv/copyright",
           "./usr/share/doc/sstv/changelog.gz", "./usr/share/bash-completion/completions/sstv"}) {
