@@ -12,6 +12,8 @@ namespace {
 // a live input in small ones, so that its ring stays short.
 constexpr size_t kFileBlock = 4096;
 constexpr size_t kLiveBlock = 1024;
+// A pipelined receiver that has caught up with the reader waits until it is this far ahead.
+constexpr uint64_t kWakeLeadBlocks = 4;
 // The timer input clock as a fraction: 1,193,181.6 Hz = 5,965,908 / 5.
 constexpr uint64_t kClockNumerator = 5965908;
 constexpr uint64_t kClockDenominator = 5;
@@ -71,6 +73,15 @@ void BlockAsynchronousSignals() {
         sigdelset(&set, fault);
     }
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+// count values to the ring from position `at` on, in the one or two pieces that its end leaves.
+template <typename T>
+void CopyIntoRing(const T* from, size_t count, T* ring, uint64_t at, uint64_t size) {
+    const auto start = static_cast<size_t>(at & (size - 1));
+    const size_t first = std::min<size_t>(count, static_cast<size_t>(size) - start);
+    std::copy_n(from, first, ring + start);
+    std::copy_n(from + first, count - first, ring);
 }
 
 size_t BlockFor(Pacing pacing) {
@@ -157,13 +168,9 @@ bool DemodulatedSource::produce() {
     demodulator_.process(audio_.data(), count, block_.data());
     meter_.measure(audio_.data(), block_.data(), count);
     const uint64_t w = written_.load(std::memory_order_relaxed);
-    for (size_t i = 0; i < count; ++i) {
-        ring_[(w + i) & ringMask_] = block_[i];
-    }
+    CopyIntoRing(block_.data(), count, ring_.get(), w, ringSize_);
     if (audioRing_) {
-        for (size_t i = 0; i < count; ++i) {
-            audioRing_[(w + i) & ringMask_] = audio_[i];
-        }
+        CopyIntoRing(audio_.data(), count, audioRing_.get(), w, ringSize_);
     }
     const uint64_t figures = PackFigures({meter_.levelDbfs(), demodulator_.snrDb(),
                                           demodulator_.tuningOffsetHz(), meter_.syncLocked()});
@@ -351,8 +358,12 @@ DemodulatorOutputs DemodulatedSource::pipelinedOutputsAt(uint64_t n) {
         // Told first what is wanted, the reader never waits for room while this waits for it.
         wanted_.store(n);
         roomWait_.notify();
-        wakeWritten_.store(n);
-        waitForReader([&] { return written_.load(std::memory_order_acquire) > n; });
+        // Woken once the reader is some blocks ahead, not for every block: fewer wake-ups, and a
+        // receiver on the reader's core lets it run longer at a time.
+        const uint64_t last = knownLength_ ? *knownLength_ - 1 : UINT64_MAX;
+        const uint64_t target = std::max(n, std::min(n + kWakeLeadBlocks * blockSize_, last));
+        wakeWritten_.store(target);
+        waitForReader([&] { return written_.load(std::memory_order_acquire) > target; });
         wakeWritten_.store(kNobodyWaits);
         seenWritten_ = written_.load(std::memory_order_acquire);
         inputOver_ = n >= seenWritten_;  // the wait ended only because the input did
