@@ -112,28 +112,55 @@ PictureLookahead::PictureLookahead(double outputsPerSecond)
       tolerance_(kToleranceSeconds * outputsPerSecond) {}
 
 void PictureLookahead::feed(const uint8_t* packed, size_t count, const SignalMeasures& measures) {
-    for (size_t i = 0; i < count; ++i, ++next_) {
-        const DemodulatorOutputs out = UnpackOutputs(packed[i]);
-        if (out.sync != 0 && !syncOn_) {
-            syncOn_ = true;
-            syncRise_ = next_;
-        } else if (out.sync == 0 && syncOn_) {
-            syncOn_ = false;
-            const uint64_t length = next_ - syncRise_;
-            if (open_ && length >= minPulse_ && length <= maxPulse_) {
-                lineSync(syncRise_, measures);
-            }
+    // Outputs whose sync and start are those of the one before change nothing but the counts,
+    // until the start output has been on for the hold or the open picture has run out of time:
+    // those are stepped over.
+    constexpr uint8_t kEventBits = PackOutputs({1, 1, 0});
+    size_t i = 0;
+    while (i < count) {
+        const uint8_t bits = packed[i] & kEventBits;
+        step(UnpackOutputs(packed[i]), measures);
+        ++i;
+        uint64_t quiet = count - i;
+        if (startRun_ > 0 && startRun_ < startHold_) {
+            quiet = std::min(quiet, startHold_ - startRun_ - 1);
         }
-        startRun_ = out.start != 0 ? startRun_ + 1 : 0;
-        if (startRun_ == startHold_) {
-            startFound(syncOn_ ? syncRise_ : next_ + 1 - startHold_);
-            picture_.measures = measures;
+        if (open_) {
+            // The first output that may close it: past the end gap, or past the longest picture.
+            const uint64_t closing =
+                std::min(picture_.lastEvidence + endGap_, picture_.begin + longest_) + 1;
+            quiet = std::min(quiet, closing > next_ ? closing - next_ : 0);
         }
-        if (open_ &&
-            (next_ - picture_.lastEvidence > endGap_ || next_ - picture_.begin > longest_)) {
-            close();
+        size_t same = 0;
+        while (same < quiet && (packed[i + same] & kEventBits) == bits) {
+            ++same;
+        }
+        startRun_ = startRun_ > 0 ? startRun_ + same : 0;
+        next_ += same;
+        i += same;
+    }
+}
+
+void PictureLookahead::step(const DemodulatorOutputs& out, const SignalMeasures& measures) {
+    if (out.sync != 0 && !syncOn_) {
+        syncOn_ = true;
+        syncRise_ = next_;
+    } else if (out.sync == 0 && syncOn_) {
+        syncOn_ = false;
+        const uint64_t length = next_ - syncRise_;
+        if (open_ && length >= minPulse_ && length <= maxPulse_) {
+            lineSync(syncRise_, measures);
         }
     }
+    startRun_ = out.start != 0 ? startRun_ + 1 : 0;
+    if (startRun_ == startHold_) {
+        startFound(syncOn_ ? syncRise_ : next_ + 1 - startHold_);
+        picture_.measures = measures;
+    }
+    if (open_ && (next_ - picture_.lastEvidence > endGap_ || next_ - picture_.begin > longest_)) {
+        close();
+    }
+    ++next_;
 }
 
 void PictureLookahead::lineSync(uint64_t rise, const SignalMeasures& measures) {

@@ -69,6 +69,8 @@ private:
         SignalMeasures measures;
     };
 
+    // One output, at next_.
+    void step(const DemodulatorOutputs& out, const SignalMeasures& measures);
     void lineSync(uint64_t rise, const SignalMeasures& measures);
     void startFound(uint64_t toneBegin);
     void close();

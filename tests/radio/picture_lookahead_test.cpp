@@ -147,6 +147,37 @@ TEST(PictureLookahead, APictureIsDecidedBeforeItsEndOnceNoShorterModeHoldsItsLin
     }
 }
 
+TEST(PictureLookahead, HowTheOutputsAreCutChangesNothing) {
+    // Noise between pictures, and a picture broken off by the next start.
+    std::vector<float> audio = Recording(0, 128, {12, 0, 0, 4});
+    const std::vector<float> broken = Recording(3, 200, {15, 0, 0, 5});
+    const std::vector<float> last = Recording(1, 128, {20, 0, 0, 6});
+    audio.insert(audio.end(), broken.begin(), broken.end());
+    audio.insert(audio.end(), last.begin(), last.end());
+    radio::Demodulator demodulator(kRate);
+    std::vector<uint8_t> outputs(audio.size());
+    demodulator.process(audio.data(), audio.size(), outputs.data());
+    const auto found = [&](size_t piece) {
+        radio::PictureLookahead lookahead(kRate);
+        for (size_t i = 0; i < outputs.size(); i += piece) {
+            lookahead.feed(outputs.data() + i, std::min(piece, outputs.size() - i));
+        }
+        lookahead.finish();
+        return lookahead.pictures();
+    };
+    const std::vector<radio::FoundPicture> whole = found(outputs.size());
+    ASSERT_EQ(whole.size(), 3u);
+    for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}}) {
+        const std::vector<radio::FoundPicture> cut = found(piece);
+        ASSERT_EQ(cut.size(), whole.size()) << piece;
+        for (size_t p = 0; p < whole.size(); ++p) {
+            EXPECT_EQ(cut[p].begin, whole[p].begin) << piece;
+            EXPECT_EQ(cut[p].mode, whole[p].mode) << piece;
+            EXPECT_EQ(cut[p].lines, whole[p].lines) << piece;
+        }
+    }
+}
+
 TEST(PictureLookahead, NoiseAndSilenceHoldNoPicture) {
     std::vector<float> noise(static_cast<size_t>(20 * kRate));
     std::mt19937 rng(5);
