@@ -42,10 +42,13 @@ struct CarrierCanceller::Spectrum {
           out(fftwf_alloc_complex(n)),
           window(n),
           power(n, 0.0),
-          step(n, 0.0),
+          stepRe(n, 0.0),
+          stepIm(n, 0.0),
           magnitude(n, 0.0),
           requiredSquared(n, 0.0),
-          previous(n, 0.0f),
+          score(n, 0.0),
+          previousRe(n, 0.0f),
+          previousIm(n, 0.0f),
           previousAbs(n, 0.0f) {
         {
             const std::lock_guard<std::mutex> hold(PlannerLock());
@@ -72,13 +75,14 @@ struct CarrierCanceller::Spectrum {
     fftwf_complex* out;
     fftwf_plan plan;
     std::vector<float> window;
-    std::vector<double> power;               // averaged power of each bin
-    std::vector<std::complex<double>> step;  // averaged product with the last block's bin
-    std::vector<double> magnitude;           // averaged magnitude of that product
-    std::vector<double> requiredSquared;     // a carrier's least power against the mean bin's,
-                                             // squared
-    std::vector<std::complex<float>> previous;
-    std::vector<float> previousAbs;
+    // Each bin's figures in arrays of their own, so that the loop over the bins vectorises.
+    std::vector<double> power;            // averaged power of each bin
+    std::vector<double> stepRe, stepIm;   // averaged product with the last block's bin
+    std::vector<double> magnitude;        // averaged magnitude of that product
+    std::vector<double> requiredSquared;  // a carrier's least power against the mean bin's,
+                                          // squared
+    std::vector<double> score;            // of the last block, the best bin's the highest
+    std::vector<float> previousRe, previousIm, previousAbs;
 };
 
 CarrierCanceller::CarrierCanceller(double rate)
@@ -115,26 +119,34 @@ void CarrierCanceller::findCarrier() {
     size_t best = 0;
     double bestScore = 0;
     // Magnitudes as square roots of norms and the best bin by its score squared: std::abs of a
-    // complex number is hypot, which costs more than the whole search besides.
+    // complex number is hypot, which costs more than the whole search besides. The products
+    // written out: std::complex's checks for infinities keep the loop from vectorising.
     for (size_t k = 0; k < n; ++k) {
-        const std::complex<float> x(s.out[k][0], s.out[k][1]);
-        const std::complex<float> product = x * std::conj(s.previous[k]);
-        const float power = std::norm(x);
+        const float xr = s.out[k][0];
+        const float xi = s.out[k][1];
+        const float pr = s.previousRe[k];
+        const float pi = s.previousIm[k];
+        const float power = xr * xr + xi * xi;
         const float magnitude = std::sqrt(power);
         s.power[k] = keep * s.power[k] + (1 - keep) * power;
-        s.step[k] = keep * s.step[k] + (1 - keep) * std::complex<double>(product);
+        s.stepRe[k] = keep * s.stepRe[k] + (1 - keep) * static_cast<double>(xr * pr + xi * pi);
+        s.stepIm[k] = keep * s.stepIm[k] + (1 - keep) * static_cast<double>(xi * pr - xr * pi);
         s.magnitude[k] = keep * s.magnitude[k] + (1 - keep) * (magnitude * s.previousAbs[k]);
-        s.previous[k] = x;
+        s.previousRe[k] = xr;
+        s.previousIm[k] = xi;
         s.previousAbs[k] = magnitude;
+        s.score[k] = (s.stepRe[k] * s.stepRe[k] + s.stepIm[k] * s.stepIm[k]) / s.requiredSquared[k];
+    }
+    for (size_t k = 0; k < n; ++k) {
         total += s.power[k];
-        const double score = std::norm(s.step[k]) / s.requiredSquared[k];
-        if (score > bestScore) {
-            bestScore = score;
+        if (s.score[k] > bestScore) {
+            bestScore = s.score[k];
             best = k;
         }
     }
+    const std::complex<double> step(s.stepRe[best], s.stepIm[best]);
     const double peak = s.power[best];
-    const double coherent = std::sqrt(std::norm(s.step[best]));
+    const double coherent = std::sqrt(std::norm(step));
     const bool found = peak > 0 && coherent >= kMinCoherence * s.magnitude[best] &&
                        peak >= std::sqrt(s.requiredSquared[best]) * total / static_cast<double>(n);
     if (!found) {
@@ -149,7 +161,7 @@ void CarrierCanceller::findCarrier() {
     const auto size = static_cast<double>(n);
     const auto bin = static_cast<double>(best);
     const double signedBin = 2 * best >= n ? bin - size : bin;
-    const double fraction = std::arg(s.step[best]) / (2 * std::numbers::pi);
+    const double fraction = std::arg(step) / (2 * std::numbers::pi);
     follow((signedBin + fraction) * rate_ / size);
 }
 
