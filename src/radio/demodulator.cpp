@@ -154,7 +154,7 @@ struct Demodulator::State {
 Demodulator::State::State(double sampleRate)
     : decimation(std::max(1, static_cast<int>(sampleRate / kInternalRateFloor))),
       rate(sampleRate / decimation),
-      blockInputs(std::min(ChannelFilter::kMaxInputs, kBlock * static_cast<size_t>(decimation))),
+      blockInputs(kBlock * static_cast<size_t>(decimation)),
       channel(sampleRate, decimation, kCentreHz, kChannelPassHz, kChannelStopHz),
       carrier(rate),
       hzPerRadian(rate / (2 * std::numbers::pi * Samples(kLagSeconds, rate))),

@@ -2,15 +2,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "radio/demodulator_low_pass.h"
-#include "radio/demodulator_simd.h"
 
 namespace radio {
 namespace {
 
-constexpr size_t kLanes = 8;  // two vectors of four a step
+constexpr size_t kLanes = 8;
+
+// The sums of count windows of n samples (a multiple of the lanes), the first at x and each
+// stride samples after the last, weighed with both sets of taps. Eight lanes as one vector: two
+// SSE registers by default, one AVX register in the clone for processors that have it, the same
+// sums to the bit either way.
+__attribute__((target_clones("avx2", "default"))) void FilterWindows(const float* x, size_t stride,
+                                                                     size_t count, const float* hr,
+                                                                     const float* hi, size_t n,
+                                                                     double* re, double* im) {
+    using Float8 = float __attribute__((vector_size(32)));
+    for (size_t j = 0; j < count; ++j, x += stride) {
+        Float8 r8{}, i8{};
+        for (size_t k = 0; k < n; k += kLanes) {
+            Float8 xs, tr, ti;
+            std::memcpy(&xs, x + k, sizeof xs);
+            std::memcpy(&tr, hr + k, sizeof tr);
+            std::memcpy(&ti, hi + k, sizeof ti);
+            r8 += tr * xs;
+            i8 += ti * xs;
+        }
+        float rs[kLanes], is[kLanes];
+        std::memcpy(rs, &r8, sizeof rs);
+        std::memcpy(is, &i8, sizeof is);
+        re[j] = static_cast<double>((rs[0] + rs[4]) + (rs[1] + rs[5])) +
+                static_cast<double>((rs[2] + rs[6]) + (rs[3] + rs[7]));
+        im[j] = static_cast<double>((is[0] + is[4]) + (is[1] + is[5])) +
+                static_cast<double>((is[2] + is[6]) + (is[3] + is[7]));
+    }
+}
 
 }  // namespace
 
@@ -38,7 +67,7 @@ ChannelFilter::ChannelFilter(double rate, int decimation, double centreHz, doubl
         tapsRe_[pad + k] = static_cast<float>(taps[k] * std::cos(w * age));
         tapsIm_[pad + k] = static_cast<float>(taps[k] * std::sin(w * age));
     }
-    history_.assign(n - 1 + kMaxInputs, 0.0f);
+    history_.assign(2 * (n - 1), 0.0f);
     // The mixer's phase at the first output, input sample decimation - 1, and its step from one
     // output to the next.
     loRe_ = std::cos(-w * (decimation - 1));
@@ -49,40 +78,41 @@ ChannelFilter::ChannelFilter(double rate, int decimation, double centreHz, doubl
 
 size_t ChannelFilter::process(const float* in, size_t count, Complex* out, size_t* at) {
     const size_t kept = tapsRe_.size() - 1;
-    std::copy(in, in + count, history_.begin() + static_cast<std::ptrdiff_t>(kept));
-    size_t outputs = 0;
-    size_t i = untilOutput_ - 1;
-    for (; i < count; i += decimation_) {
-        // The window of input sample i begins kept samples before it, which is where i lies in
-        // the history.
-        out[outputs] = filterAndMix(&history_[i]);
-        at[outputs] = i;
-        ++outputs;
+    // The windows that reach back before this call's first sample read from the last call's
+    // samples followed by this call's first ones; the rest read the input where it is.
+    const size_t joined = std::min(count, kept);
+    std::copy(in, in + joined, history_.begin() + static_cast<std::ptrdiff_t>(kept));
+    // Output j is due at input sample first + j * decimation, whose window begins kept samples
+    // before it.
+    const size_t first = untilOutput_ - 1;
+    const size_t outputs = first < count ? (count - 1 - first) / decimation_ + 1 : 0;
+    if (sumsRe_.size() < outputs) {
+        sumsRe_.resize(outputs);
+        sumsIm_.resize(outputs);
     }
-    untilOutput_ = i + 1 - count;
-    std::copy(history_.begin() + static_cast<std::ptrdiff_t>(count),
-              history_.begin() + static_cast<std::ptrdiff_t>(count + kept), history_.begin());
+    const size_t straddling =
+        first < kept ? std::min(outputs, (kept - first + decimation_ - 1) / decimation_) : 0;
+    FilterWindows(history_.data() + first, decimation_, straddling, tapsRe_.data(), tapsIm_.data(),
+                  tapsRe_.size(), sumsRe_.data(), sumsIm_.data());
+    const size_t rest = first + straddling * decimation_ - kept;
+    FilterWindows(in + (outputs > straddling ? rest : 0), decimation_, outputs - straddling,
+                  tapsRe_.data(), tapsIm_.data(), tapsRe_.size(), sumsRe_.data() + straddling,
+                  sumsIm_.data() + straddling);
+    for (size_t j = 0; j < outputs; ++j) {
+        out[j] = mix(sumsRe_[j], sumsIm_[j]);
+        at[j] = first + j * decimation_;
+    }
+    untilOutput_ = first + outputs * decimation_ + 1 - count;
+    if (count >= kept) {
+        std::copy(in + (count - kept), in + count, history_.begin());
+    } else {
+        std::copy(history_.begin() + static_cast<std::ptrdiff_t>(count),
+                  history_.begin() + static_cast<std::ptrdiff_t>(count + kept), history_.begin());
+    }
     return outputs;
 }
 
-Complex ChannelFilter::filterAndMix(const float* x) {
-    const size_t n = tapsRe_.size();
-    const float* hr = tapsRe_.data();
-    const float* hi = tapsIm_.data();
-    Float4 r0{}, r1{}, i0{}, i1{};
-    for (size_t k = 0; k < n; k += kLanes) {
-        const Float4 x0 = Load4(x + k);
-        const Float4 x1 = Load4(x + k + 4);
-        r0 += Load4(hr + k) * x0;
-        r1 += Load4(hr + k + 4) * x1;
-        i0 += Load4(hi + k) * x0;
-        i1 += Load4(hi + k + 4) * x1;
-    }
-    const Float4 r = r0 + r1;
-    const Float4 i = i0 + i1;
-    const double fr = static_cast<double>(r[0] + r[1]) + static_cast<double>(r[2] + r[3]);
-    const double fi = static_cast<double>(i[0] + i[1]) + static_cast<double>(i[2] + i[3]);
-    // The newest sample's mixer phase turns the band down to 0 Hz.
+Complex ChannelFilter::mix(double fr, double fi) {
     const Complex out{static_cast<float>(fr * loRe_ - fi * loIm_),
                       static_cast<float>(fr * loIm_ + fi * loRe_)};
     const double re = loRe_ * stepRe_ - loIm_ * stepIm_;

@@ -22,21 +22,20 @@ public:
     // The bandwidth that white noise passes with, as a fraction of the input rate.
     double noiseBandwidth() const { return noiseEnergy_; }
 
-    // The most input samples one call of process takes.
-    static constexpr size_t kMaxInputs = 1024;
-
-    // Takes count input samples (at most kMaxInputs) and writes the outputs due among them to
+    // Takes count input samples and writes the outputs due among them to
     // out, each with the index of the input sample it is due at (the decimation-th since the
     // last) in at; returns how many. Both need room for count / decimation + 1.
     size_t process(const float* in, size_t count, Complex* out, size_t* at);
 
 private:
-    Complex filterAndMix(const float* oldest);
+    // Turns a window's sums down to 0 Hz with the mixer's phase at its newest sample.
+    Complex mix(double re, double im);
 
     std::vector<float> tapsRe_;
     std::vector<float> tapsIm_;
-    // The last taps - 1 input samples, then room for the next call's.
+    // The last taps - 1 input samples, then room for as many of the next call's.
     std::vector<float> history_;
+    std::vector<double> sumsRe_, sumsIm_;  // of a call's windows, before they are mixed
     double delay_ = 0;
     double noiseEnergy_ = 0;
     size_t untilOutput_;  // input samples to take until the next output, the last included

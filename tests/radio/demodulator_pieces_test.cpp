@@ -121,9 +121,10 @@ TEST(ChannelFilter, IsAPlainMixThenFilterThenDecimate) {
                 static_cast<double>(input[n]) *
                 std::polar(1.0, -2 * std::numbers::pi * kCentre * static_cast<double>(n) / c.rate);
         }
-        // Taken in pieces of every length up to the most a call takes.
-        std::uniform_int_distribution<size_t> length(1, ChannelFilter::kMaxInputs);
-        std::vector<Complex> out(ChannelFilter::kMaxInputs + 1);
+        // Taken in pieces of every length, shorter and longer than the filter.
+        constexpr size_t kLongest = 1000;
+        std::uniform_int_distribution<size_t> length(1, kLongest);
+        std::vector<Complex> out(kLongest + 1);
         std::vector<size_t> at(out.size());
         size_t outputs = 0;
         for (size_t from = 0; from < input.size();) {
