@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "radio/demodulator_ring.h"
+#include "radio/demodulator_simd.h"
 
 namespace radio {
 namespace {
@@ -38,21 +39,27 @@ std::mutex& PlannerLock() {
 
 struct CarrierCanceller::Spectrum {
     explicit Spectrum(size_t n)
-        : in(fftwf_alloc_complex(n)),
-          out(fftwf_alloc_complex(n)),
+        : inRe(fftwf_alloc_real(n)),
+          inIm(fftwf_alloc_real(n)),
+          outRe(fftwf_alloc_real(n)),
+          outIm(fftwf_alloc_real(n)),
           window(n),
-          power(n, 0.0),
-          stepRe(n, 0.0),
-          stepIm(n, 0.0),
-          magnitude(n, 0.0),
-          requiredSquared(n, 0.0),
-          score(n, 0.0),
+          power(n, 0.0f),
+          stepRe(n, 0.0f),
+          stepIm(n, 0.0f),
+          magnitude(n, 0.0f),
+          requiredSquared(n, 0.0f),
+          score(n, 0.0f),
           previousRe(n, 0.0f),
           previousIm(n, 0.0f),
           previousAbs(n, 0.0f) {
         {
             const std::lock_guard<std::mutex> hold(PlannerLock());
-            plan = fftwf_plan_dft_1d(static_cast<int>(n), in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+            // Real and imaginary parts in arrays of their own, which the loops over the bins
+            // read four at a time. A split transform is always a forward one.
+            fftw_iodim dim{static_cast<int>(n), 1, 1};
+            plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, inRe, inIm, outRe, outIm,
+                                             FFTW_ESTIMATE);
         }
         for (size_t k = 0; k < n; ++k) {
             window[k] = static_cast<float>(
@@ -65,23 +72,27 @@ struct CarrierCanceller::Spectrum {
             const std::lock_guard<std::mutex> hold(PlannerLock());
             fftwf_destroy_plan(plan);
         }
-        fftwf_free(in);
-        fftwf_free(out);
+        for (float* p : {inRe, inIm, outRe, outIm}) {
+            fftwf_free(p);
+        }
     }
     Spectrum(const Spectrum&) = delete;
     Spectrum& operator=(const Spectrum&) = delete;
 
-    fftwf_complex* in;
-    fftwf_complex* out;
+    float* inRe;
+    float* inIm;
+    float* outRe;
+    float* outIm;
     fftwf_plan plan;
     std::vector<float> window;
-    // Each bin's figures in arrays of their own, so that the loop over the bins vectorises.
-    std::vector<double> power;            // averaged power of each bin
-    std::vector<double> stepRe, stepIm;   // averaged product with the last block's bin
-    std::vector<double> magnitude;        // averaged magnitude of that product
-    std::vector<double> requiredSquared;  // a carrier's least power against the mean bin's,
-                                          // squared
-    std::vector<double> score;            // of the last block, the best bin's the highest
+    // Each bin's figures in arrays of their own, in floats, so that the loop over the bins
+    // vectorises; a float holds an average over a few blocks well enough.
+    std::vector<float> power;            // averaged power of each bin
+    std::vector<float> stepRe, stepIm;   // averaged product with the last block's bin
+    std::vector<float> magnitude;        // averaged magnitude of that product
+    std::vector<float> requiredSquared;  // a carrier's least power against the mean bin's,
+                                         // squared
+    std::vector<float> score;            // of the last block, the best bin's the highest
     std::vector<float> previousRe, previousIm, previousAbs;
 };
 
@@ -98,7 +109,7 @@ CarrierCanceller::CarrierCanceller(double rate)
                           rate / static_cast<double>(n);
         const double required =
             std::abs(hz) <= kPictureBandHz ? kMinPeakToMeanInBand : kMinPeakToMeanOutside;
-        spectrum_->requiredSquared[k] = required * required;
+        spectrum_->requiredSquared[k] = static_cast<float>(required * required);
     }
 }
 
@@ -110,42 +121,44 @@ void CarrierCanceller::findCarrier() {
     Spectrum& s = *spectrum_;
     const size_t n = block_.size();
     for (size_t k = 0; k < n; ++k) {
-        s.in[k][0] = block_[k].re * s.window[k];
-        s.in[k][1] = block_[k].im * s.window[k];
+        s.inRe[k] = block_[k].re * s.window[k];
+        s.inIm[k] = block_[k].im * s.window[k];
     }
     fftwf_execute(s.plan);
-    constexpr double keep = 1 - 1 / kAveragedBlocks;
+    constexpr float keep = 1 - 1 / kAveragedBlocks;
+    // Four bins at a time, the products written out (std::complex checks for infinities), the
+    // square roots in a loop of their own (they check for a negative argument). Magnitudes as
+    // square roots of norms and the best bin by its score squared: std::abs of a complex number
+    // is hypot, which costs more than the whole search besides.
+    for (size_t k = 0; k < n; k += 4) {
+        const Float4 xr = Load4(&s.outRe[k]);
+        const Float4 xi = Load4(&s.outIm[k]);
+        const Float4 pr = Load4(&s.previousRe[k]);
+        const Float4 pi = Load4(&s.previousIm[k]);
+        const Float4 stepRe = keep * Load4(&s.stepRe[k]) + (1 - keep) * (xr * pr + xi * pi);
+        const Float4 stepIm = keep * Load4(&s.stepIm[k]) + (1 - keep) * (xi * pr - xr * pi);
+        Store4(&s.power[k], keep * Load4(&s.power[k]) + (1 - keep) * (xr * xr + xi * xi));
+        Store4(&s.stepRe[k], stepRe);
+        Store4(&s.stepIm[k], stepIm);
+        Store4(&s.previousRe[k], xr);
+        Store4(&s.previousIm[k], xi);
+        Store4(&s.score[k], (stepRe * stepRe + stepIm * stepIm) / Load4(&s.requiredSquared[k]));
+    }
     double total = 0;
     size_t best = 0;
-    double bestScore = 0;
-    // Magnitudes as square roots of norms and the best bin by its score squared: std::abs of a
-    // complex number is hypot, which costs more than the whole search besides. The products
-    // written out: std::complex's checks for infinities keep the loop from vectorising.
+    float bestScore = 0;
     for (size_t k = 0; k < n; ++k) {
-        const float xr = s.out[k][0];
-        const float xi = s.out[k][1];
-        const float pr = s.previousRe[k];
-        const float pi = s.previousIm[k];
-        const float power = xr * xr + xi * xi;
-        const float magnitude = std::sqrt(power);
-        s.power[k] = keep * s.power[k] + (1 - keep) * power;
-        s.stepRe[k] = keep * s.stepRe[k] + (1 - keep) * static_cast<double>(xr * pr + xi * pi);
-        s.stepIm[k] = keep * s.stepIm[k] + (1 - keep) * static_cast<double>(xi * pr - xr * pi);
+        const float magnitude = std::sqrt(s.outRe[k] * s.outRe[k] + s.outIm[k] * s.outIm[k]);
         s.magnitude[k] = keep * s.magnitude[k] + (1 - keep) * (magnitude * s.previousAbs[k]);
-        s.previousRe[k] = xr;
-        s.previousIm[k] = xi;
         s.previousAbs[k] = magnitude;
-        s.score[k] = (s.stepRe[k] * s.stepRe[k] + s.stepIm[k] * s.stepIm[k]) / s.requiredSquared[k];
-    }
-    for (size_t k = 0; k < n; ++k) {
-        total += s.power[k];
+        total += static_cast<double>(s.power[k]);
         if (s.score[k] > bestScore) {
             bestScore = s.score[k];
             best = k;
         }
     }
     const std::complex<double> step(s.stepRe[best], s.stepIm[best]);
-    const double peak = s.power[best];
+    const double peak = static_cast<double>(s.power[best]);
     const double coherent = std::sqrt(std::norm(step));
     const bool found = peak > 0 && coherent >= kMinCoherence * s.magnitude[best] &&
                        peak >= std::sqrt(s.requiredSquared[best]) * total / static_cast<double>(n);
