@@ -21,6 +21,8 @@ namespace radio {
 namespace {
 
 constexpr size_t kFramesPerRead = 4096;
+// The channels of a recording are weighed this many frames at a time.
+constexpr size_t kFramesPerFold = 1024;
 // Writers that cannot seek back leave the data length at (about) its largest value: such a
 // file's length is not known from its header, and it is not cut short.
 constexpr unsigned long long kLengthLeftOpen = 0x7FFF0000ull;
@@ -40,6 +42,18 @@ bool CutShort(SNDFILE* file) {
         }
     }
     return false;
+}
+
+// Whether the file holds integer samples in a container that stores them as they are, so that
+// every sample read is finite and within full scale.
+bool IntegerPcm(int format) {
+    const int container = format & SF_FORMAT_TYPEMASK;
+    const int encoding = format & SF_FORMAT_SUBMASK;
+    const bool plain = container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX ||
+                       container == SF_FORMAT_AIFF || container == SF_FORMAT_FLAC;
+    return plain && (encoding == SF_FORMAT_PCM_S8 || encoding == SF_FORMAT_PCM_U8 ||
+                     encoding == SF_FORMAT_PCM_16 || encoding == SF_FORMAT_PCM_24 ||
+                     encoding == SF_FORMAT_PCM_32);
 }
 
 // A sample as the demodulator may take it. NaN and infinities are no sample at all: silence in
@@ -112,6 +126,7 @@ public:
             throw;
         }
         interleaved_.resize(kFramesPerRead * static_cast<size_t>(info_.channels));
+        mayBeUnclean_ = !IntegerPcm(info_.format);
     }
     ~SoundFileInput() override { close(); }
     SoundFileInput(const SoundFileInput&) = delete;
@@ -127,16 +142,24 @@ public:
         count = std::min(count, static_cast<size_t>(info_.frames - delivered_));
         while (done < count) {
             const auto want = static_cast<sf_count_t>(std::min(count - done, kFramesPerRead));
-            const sf_count_t got = sf_readf_float(file_, interleaved_.data(), want);
+            // One channel goes straight to out; several are folded into it.
+            float* to = channels == 1 ? out + done : interleaved_.data();
+            const sf_count_t got = sf_readf_float(file_, to, want);
             if (got <= 0) {
                 break;
             }
-            const size_t samples = static_cast<size_t>(got) * channels;
-            for (size_t i = 0; i < samples; ++i) {
-                interleaved_[i] = Cleaned(interleaved_[i]);
+            const size_t frames = static_cast<size_t>(got);
+            if (mayBeUnclean_) {
+                for (size_t i = 0; i < frames * channels; ++i) {
+                    to[i] = Cleaned(to[i]);
+                }
             }
-            FoldChannels(interleaved_.data(), static_cast<size_t>(got), channels, out + done);
-            done += static_cast<size_t>(got);
+            // The fold decides a block at a time, on blocks of the file as they always were.
+            for (size_t at = 0; channels > 1 && at < frames; at += kFramesPerFold) {
+                const size_t piece = std::min(kFramesPerFold, frames - at);
+                FoldChannels(interleaved_.data() + at * channels, piece, channels, out + done + at);
+            }
+            done += frames;
         }
         delivered_ += static_cast<sf_count_t>(done);
         return done;
@@ -209,6 +232,8 @@ private:
     std::vector<float> interleaved_;
     sf_count_t delivered_ = 0;
     bool endsEarly_ = false;
+    // Samples stored as floating point may be NaN or beyond full scale; integers never are.
+    bool mayBeUnclean_ = true;
 };
 
 std::unique_ptr<SoundFileInput> OpenChecked(const std::string& path) {

@@ -367,11 +367,11 @@ DemodulatorOutputs DemodulatedSource::pipelinedOutputsAt(uint64_t n) {
         wakeWritten_.store(kNobodyWaits);
         seenWritten_ = written_.load(std::memory_order_acquire);
         inputOver_ = n >= seenWritten_;  // the wait ended only because the input did
-        toldBlock_ = n / blockSize_;
+        tellAt_ = n + blockSize_;
     } else {
         wanted_.store(n, std::memory_order_relaxed);
-        if (n / blockSize_ != toldBlock_) {
-            toldBlock_ = n / blockSize_;
+        if (n >= tellAt_) {
+            tellAt_ = n + blockSize_;
             roomWait_.notify();
         }
     }

@@ -109,10 +109,10 @@ private:
     std::atomic<uint64_t> written_{0};
     std::atomic<uint64_t> wanted_{0};  // the newest sample outputsAt has asked for
     // Pipelined, the receiver's own: written up to here when last looked, whether that was all,
-    // and the block of the last sample that the reader was told of.
+    // and from which sample on the reader is told of its progress again (once a block).
     uint64_t seenWritten_ = 0;
     bool inputOver_ = false;
-    uint64_t toldBlock_ = 0;
+    uint64_t tellAt_ = 0;
     std::atomic<bool> ended_{false};
     std::atomic<bool> stop_{false};
     std::optional<uint64_t> knownLength_;
