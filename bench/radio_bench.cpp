@@ -51,7 +51,13 @@ void BM_DemodulatorModeX(benchmark::State& state) {
         static_cast<double>(audio.size()) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DemodulatorModeX)->Arg(8000)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemodulatorModeX)
+    ->Arg(8000)
+    ->Arg(11025)
+    ->Arg(22050)
+    ->Arg(44100)
+    ->Arg(48000)
+    ->Unit(benchmark::kMillisecond);
 
 // Received levels against the sent ones, as PSNR in dB, for a signal-to-noise ratio in a 3 kHz
 // band (the argument, dB): the smooth picture in modes L, H and C, and the test picture in mode

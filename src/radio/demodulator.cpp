@@ -398,8 +398,11 @@ void Demodulator::State::emit(float levelNow) {
                         lastLevel + (levelNow - lastLevel) * share);
         }
     } else {
+        // Levels lie within 0 to 15, so that only the flags need placing.
+        const uint8_t flags = pack(sync, start, 0.0f);
         for (size_t k = 0; k < n; ++k) {
-            p[k] = pack(sync, start, lastLevel + (levelNow - lastLevel) * u[k]);
+            p[k] = static_cast<uint8_t>(
+                flags | static_cast<uint8_t>(lastLevel + (levelNow - lastLevel) * u[k] + 0.5f));
         }
     }
     lastSync = sync;

@@ -93,8 +93,12 @@ std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
     const uint64_t first = last + 1 - length;
     // Most of the time the window is video, well above the start tone's range: turned by the
     // sync tone's phase, the sum lies outside the range's sector. No arctangent needed.
-    const std::complex<double> fromSync = products.sum(first, last) * syncPhase_;
-    if (fromSync.real() <= 0 || std::abs(fromSync.imag()) > rangeSlope_ * fromSync.real()) {
+    // The product written out: std::complex's checks for infinities cost more than it does,
+    // and this runs for every other channel sample.
+    const std::complex<double> sum = products.sum(first, last);
+    const double re = sum.real() * syncPhase_.real() - sum.imag() * syncPhase_.imag();
+    const double im = sum.real() * syncPhase_.imag() + sum.imag() * syncPhase_.real();
+    if (re <= 0 || std::abs(im) > rangeSlope_ * re) {
         return std::nullopt;
     }
     const ProductWindow tone = products.window(first, last);
