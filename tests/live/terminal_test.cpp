@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/video_adapter.h"
 #include "support/receiver_run.h"
 
 namespace {
@@ -147,18 +151,61 @@ protected:
         EXPECT_EQ(screen.find("█"), std::string::npos) << screen;
     }
 
-    // Counts the colour changes to a 24-bit colour that is clearly not grey.
+    // Counts the cells that show a 24-bit colour that is clearly not grey, in their symbol's
+    // foreground or in their background: a picture row comes either way, as its pixels choose.
     static int ColouredCells(const std::string& screen) {
-        static const std::regex rgb("\x1b\\[[0-9;]*38;2;([0-9]+);([0-9]+);([0-9]+)");
+        const auto clear = [](const std::optional<pc::Rgb>& c) {
+            return c &&
+                   std::max({c->red, c->green, c->blue}) - std::min({c->red, c->green, c->blue}) >
+                       100;
+        };
+        std::optional<pc::Rgb> foreground;
+        std::optional<pc::Rgb> background;
         int count = 0;
-        for (auto it = std::sregex_iterator(screen.begin(), screen.end(), rgb);
-             it != std::sregex_iterator(); ++it) {
-            const int r = std::stoi((*it)[1]);
-            const int g = std::stoi((*it)[2]);
-            const int b = std::stoi((*it)[3]);
-            count += std::max({r, g, b}) - std::min({r, g, b}) > 100;
+        for (std::size_t i = 0; i < screen.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(screen[i]);
+            if (byte == '\x1b' && i + 1 < screen.size() && screen[i + 1] == '[') {
+                const std::size_t end = screen.find('m', i);
+                if (end == std::string::npos) {
+                    break;
+                }
+                ApplyAttributes(screen.substr(i + 2, end - i - 2), foreground, background);
+                i = end;
+            } else if (byte != '\n' && (byte & 0xC0) != 0x80) {  // a character's first byte
+                count += (byte != ' ' && clear(foreground)) || clear(background) ? 1 : 0;
+            }
         }
         return count;
+    }
+
+    // The colours that a select-graphic-rendition sequence's parameters leave set.
+    static void ApplyAttributes(const std::string& parameters, std::optional<pc::Rgb>& foreground,
+                                std::optional<pc::Rgb>& background) {
+        std::vector<int> values;
+        std::istringstream in(parameters);
+        for (std::string value; std::getline(in, value, ';');) {
+            values.push_back(value.empty() ? 0 : std::atoi(value.c_str()));
+        }
+        if (values.empty()) {
+            values.push_back(0);
+        }
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const int v = values[k];
+            if ((v == 38 || v == 48) && k + 4 < values.size() && values[k + 1] == 2) {
+                const pc::Rgb rgb{static_cast<uint8_t>(values[k + 2]),
+                                  static_cast<uint8_t>(values[k + 3]),
+                                  static_cast<uint8_t>(values[k + 4])};
+                (v == 38 ? foreground : background) = rgb;
+                k += 4;
+            } else if (v == 0) {
+                foreground.reset();
+                background.reset();
+            } else if ((v >= 30 && v <= 39) || (v >= 90 && v <= 97)) {
+                foreground.reset();
+            } else if ((v >= 40 && v <= 49) || (v >= 100 && v <= 107)) {
+                background.reset();
+            }
+        }
     }
 
     struct Layout {
@@ -254,7 +301,8 @@ TEST_F(Terminal, AReceivedPictureShowsInColourAndQGivesTheTerminalBack) {
 }
 
 TEST_F(Terminal, APictureFollowsTheTerminalsNewSize) {
-    ReceivePicture();
+    const std::string shown = ReceivePicture();
+    ASSERT_GE(ColouredCells(shown), kColouredCells) << shown;
     Tmux("resize-window -x 80 -y 24");
     const Layout expected{9, 23};  // 61 of the 80 columns
     const Clock::time_point deadline = Clock::now() + kPatience;
@@ -266,7 +314,8 @@ TEST_F(Terminal, APictureFollowsTheTerminalsNewSize) {
 }
 
 TEST_F(Terminal, APictureComesBackAfterAStop) {
-    ReceivePicture();
+    const std::string shown = ReceivePicture();
+    ASSERT_GE(ColouredCells(shown), kColouredCells) << shown;
     const std::string pid = ReadFile(directory_ / "pid");
     ASSERT_EQ(std::system(("kill -TSTP " + pid).c_str()), 0);
     std::this_thread::sleep_for(200ms);
