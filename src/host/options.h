@@ -35,7 +35,6 @@ struct HostOptions {
     bool listAudio = false;  // list the capture devices instead of running
     ModeChoice mode;
     Phosphor monitor = Phosphor::White;
-    uint8_t demodulatorPort = 0;  // 1 or 2: the demodulator hangs on COM1 or COM2 only; 0: on both
     bool help = false;
     bool version = false;
     std::vector<std::string> programParameters;

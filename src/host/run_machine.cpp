@@ -265,8 +265,9 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
 
     pc::MachineSetup setup;
     setup.clock = realtimeClock ? static_cast<pc::MachineClock*>(&*realtimeClock) : &hostedClock;
-    setup.com1 = options.demodulatorPort != 2 ? lines : nullptr;
-    setup.com2 = options.demodulatorPort != 1 ? lines : nullptr;
+    // Wired to both ports: the program reads the one its configuration names.
+    setup.com1 = lines;
+    setup.com2 = lines;
     setup.currentDirectory = options.directory.empty() ? "." : options.directory;
     const KeyWaitMessage keyWaitMessage(setup.currentDirectory, options.programParameters);
     setup.sharedDirectory = InstalledDataDirectory();

@@ -67,8 +67,7 @@ int ReceiverRun::Run(const std::string& input, const std::string& keys,
     options.snapshot = snapshot_.string();
     options.saveDirectory = saveDirectory;
     options.monitor = phosphor;
-    options.demodulatorPort = demodulatorPort;
-    return host::RunMachine(options, &MainProgram);
+    return host::RunMachine(options, program != nullptr ? program : &MainProgram);
 }
 
 std::string ReceiverRun::LineInput(const std::string& script) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/run_machine.h"
 #include "support/png_file.h"
 
 namespace testing_support {
@@ -39,7 +40,7 @@ public:
     const std::filesystem::path& directory() const { return directory_; }
 
     host::Phosphor phosphor = host::Phosphor::White;  // --monitor
-    uint8_t demodulatorPort = 0;                      // 1 or 2: wired to that port only
+    host::Program program = nullptr;                  // in place of the receiver's main program
 
 private:
     std::filesystem::path directory_;

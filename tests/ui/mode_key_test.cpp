@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/uart.h"
 #include "support/receiver_run.h"
+#include "ui/main_program.h"
 
 namespace {
 
@@ -63,6 +65,17 @@ TEST(ModeKey, AModeKeyDuringTheStartToneKeepsThePicture) {
     EXPECT_GT(LitAfter("{Enter} " + At(inTheTone) + " l @end q"), 479 * 470);
 }
 
+// The receiver with the demodulator on one serial port only: the virtual PC wires it to both, and
+// the other port's lines are taken away before the program starts.
+void ReceiveWithTheDemodulatorOnCom1() {
+    pc::com2().detach();
+    MainProgram();
+}
+void ReceiveWithTheDemodulatorOnCom2() {
+    pc::com1().detach();
+    MainProgram();
+}
+
 // The receiver reads the port that the configuration names: 1 for COM1, any other value COM2.
 TEST(SerialPort, OnlyTheConfiguredPortBringsThePicture) {
     struct Case {
@@ -73,7 +86,8 @@ TEST(SerialPort, OnlyTheConfiguredPortBringsThePicture) {
     const Case cases[] = {{1, 1, true}, {1, 2, false}, {2, 2, true}, {2, 1, false}, {2, 0, true}};
     for (const Case& c : cases) {
         ReceiverRun run({9, 2, 0, "", c.configured});
-        run.demodulatorPort = c.wired;
+        run.program =
+            c.wired == 1 ? &ReceiveWithTheDemodulatorOnCom1 : &ReceiveWithTheDemodulatorOnCom2;
         // By machine time: an input on a port that is never read never starts, nor ends.
         ASSERT_EQ(run.Run(run.LineInput(WhitePicture()), "{Enter} @9.5 q"), 0);
         const int lit = LitInPicture(run.Snapshot());
