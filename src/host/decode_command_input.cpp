@@ -101,8 +101,7 @@ DecodeOutcome DecodeInput(const DecodeJob& job, Program program) {
                              : (picture.startedAtMachineTime > run.origin
                                     ? picture.startedAtMachineTime - run.origin
                                     : 0));
-        // Received to its last line: the capture moved past every line the mode sends.
-        const bool whole = picture.linesReceived >= entry.sentLines;
+        const bool whole = ReceivedToItsLastLine(picture);
         cutShort += whole ? 0 : 1;
         // In a directory that parallel jobs share, each picture takes a name of its own.
         std::filesystem::path file;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "capture/capture_state.h"
+#include "mode/mode_table.h"
 #include "ui/receiver_view.h"
 
 namespace host {
@@ -11,6 +12,10 @@ namespace {
 constexpr int kColourNumbers = 16;
 
 }  // namespace
+
+bool ReceivedToItsLastLine(const ReceivedPicture& picture) {
+    return picture.linesReceived >= kModeTable[static_cast<std::size_t>(picture.mode)].sentLines;
+}
 
 void PictureCollector::noteStart() {
     startNoted_ = true;
@@ -28,9 +33,6 @@ void PictureCollector::keepRows(int first, int end) {
         }
     }
     drawn_ = drawn_ || end > first;
-    // The last row is drawn only once the capture has moved past its lines, which the end of a
-    // recording never makes it do: a picture drawn but for its last row is complete.
-    picture_.complete = picture_.complete || (end > first && end >= area.height - 1);
 }
 
 void PictureCollector::observe() {
@@ -47,7 +49,6 @@ void PictureCollector::observe() {
     }
     if (step.started || step.setUpAgain) {
         startNoted_ = false;
-        picture_.complete = false;
     }
     if (step.started) {
         noteStart();
@@ -57,7 +58,6 @@ void PictureCollector::observe() {
         area = pc::ScreenImage{view.columns, view.rows, {}, {}};
         area.pixels.assign(static_cast<std::size_t>(view.columns) * view.rows, 0);
         drawn_ = false;
-        picture_.complete = false;
     }
     if (step.endNewRow > step.firstNewRow) {
         if (!startNoted_) {
@@ -88,7 +88,6 @@ void PictureCollector::finish() {
 void PictureCollector::handOn() {
     drawn_ = false;
     sink_(picture_);
-    picture_.complete = false;
     // Rows the next picture does not reach are background in its file, not the last picture.
     std::fill(picture_.area.pixels.begin(), picture_.area.pixels.end(), uint8_t{0});
 }

@@ -13,13 +13,17 @@ namespace host {
 struct ReceivedPicture {
     pc::ScreenImage area;  // the picture area, columns from x = 1 and rows from y = 0
     int mode = 0;
-    bool complete = false;  // drawn to its last row
     std::time_t startedAt = 0;
     pc::MachineTime startedAtMachineTime = 0;
     int linesReceived = 0;  // the sent lines that the capture moved past
     int screenWidth = 0;    // of the graphics screen the picture is on
     int screenHeight = 0;
 };
+
+// Received to its last line: the capture moved past every line that the mode sends. (Drawn rows
+// tell less: the rows whose lines round to the line after the last, one on VGA and three on the
+// IBM 8514 in the 128-line modes, are never drawn.)
+bool ReceivedToItsLastLine(const ReceivedPicture& picture);
 
 class PictureCollector {
 public:

@@ -42,7 +42,7 @@ void PictureSaver::save(const ReceivedPicture& picture) {
             ? WallClockPictureName(picture.startedAt, modeKey)
             : InputTimePictureName(naming_.inputStem,
                                    naming_.secondsIntoInput(picture.startedAtMachineTime), modeKey);
-    const bool partial = !picture.complete;
+    const bool partial = !ReceivedToItsLastLine(picture);
     std::string reason;
     if (const std::optional<std::filesystem::path> file = WriteNewPalettedPng(
             [&](int n) { return PictureFileChoice(directory_, name, partial, n); },

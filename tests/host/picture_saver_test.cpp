@@ -114,4 +114,34 @@ TEST(PictureSaver, TheEndOfTheRunSavesThePictureScaledToFourByThree) {
     EXPECT_EQ(png.at(0, 0), 1);
 }
 
+// Whole or cut short by the lines received, on every screen: on the IBM 8514 the picture's last
+// three rows, and on VGA its last row, round to the line after the last and are never drawn.
+TEST(PictureSaver, APictureIsWholeWhenReceivedToItsLastLineOnEveryScreen) {
+    struct Case {
+        testing_support::Configuration config;
+        int linesSent;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{9, 2, 0, "", 1}, 128, "input_00-00-00.0_L.png"},
+        {{6, 1, 0, "", 1}, 128, "input_00-00-00.0_L.png"},
+        {{3, 1, 0, "", 1}, 128, "input_00-00-00.0_L.png"},
+        {{7, 0, 0, "", 1}, 128, "input_00-00-00.0_L.png"},
+        {{9, 2, 0, "", 1}, 64, "input_00-00-00.0_L_partial.png"},
+        {{6, 1, 0, "", 1}, 64, "input_00-00-00.0_L_partial.png"},
+    };
+    for (const Case& c : cases) {
+        testing_support::ReceiverRun run(c.config);
+        const auto saveDirectory = run.directory() / "saved";
+        std::filesystem::create_directories(saveDirectory);
+        const std::string whole = WhitePicture();
+        const std::string sent = whole.substr(0, whole.size() * c.linesSent / 128);
+        ASSERT_EQ(run.Run(run.LineInput(sent), "{Enter} r @end q", saveDirectory.string()), 0);
+        const auto files = SavedFiles(saveDirectory);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].filename().string(), c.name)
+            << "driver " << c.config.driver << ", " << c.linesSent << " lines";
+    }
+}
+
 }  // namespace
