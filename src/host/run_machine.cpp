@@ -361,15 +361,16 @@ int RunDemoWithoutDisplay(HostOptions options, Program program) {
         }
         options.directory = configuration->directory().string();
     }
-    std::printf("sstv: no display to open a window on; receiving the demo in virtual time%s\n",
-                configuration ? " with a VGA configuration of its own" : "");
-    std::fflush(stdout);
+    // Notes of the host, as its log lines are: standard output is the program's own.
+    std::fprintf(stderr,
+                 "sstv: no display to open a window on; receiving the demo in virtual time%s\n",
+                 configuration ? " with a VGA configuration of its own" : "");
     std::filesystem::remove(kDemoSnapshotFile, ignored);  // so that an old one is not reported
     const int exitCode = RunMachine(options, program);
     if (exitCode == 0 && std::filesystem::exists(kDemoSnapshotFile, ignored)) {
         const std::filesystem::path where = std::filesystem::absolute(kDemoSnapshotFile, ignored);
-        std::printf(
-            "sstv: the received picture is in %s\n",
+        std::fprintf(
+            stderr, "sstv: the received picture is in %s\n",
             (where.empty() ? std::filesystem::path(kDemoSnapshotFile) : where).string().c_str());
     }
     return exitCode;

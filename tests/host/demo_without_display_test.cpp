@@ -23,26 +23,33 @@ protected:
     }
     void TearDown() override { fs::remove_all(directory_); }
 
-    // Runs the binary in the directory with no display; its exit code, standard output in out_.
+    // Runs the binary in the directory with no display; its exit code, standard output in out_
+    // and standard error in err_.
     int Run(const std::string& arguments) {
         const std::string command = "cd '" + directory_.string() +
                                     "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
                                     SSTV_BINARY + "' " + arguments + " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
-        std::ostringstream text;
-        text << std::ifstream(directory_ / "out.txt").rdbuf();
-        out_ = text.str();
+        std::ostringstream out;
+        out << std::ifstream(directory_ / "out.txt").rdbuf();
+        out_ = out.str();
+        std::ostringstream err;
+        err << std::ifstream(directory_ / "err.txt").rdbuf();
+        err_ = err.str();
         return WEXITSTATUS(status);
     }
 
     fs::path directory_;
     std::string out_;
+    std::string err_;
 };
 
 TEST_F(DemoWithoutDisplay, TheDemoIsReceivedInVirtualTimeAndItsPictureWritten) {
     ASSERT_EQ(Run("--input demo"), 0);
     const fs::path picture = directory_ / "sstv-demo.png";
-    EXPECT_NE(out_.find(picture.string()), std::string::npos) << out_;
+    EXPECT_NE(err_.find("receiving the demo in virtual time"), std::string::npos) << err_;
+    EXPECT_NE(err_.find(picture.string()), std::string::npos) << err_;
+    EXPECT_EQ(out_, "") << "the host's notes go with its other messages";
     EXPECT_FALSE(fs::exists(directory_ / "SSTV.CNF")) << "the configuration is a private one";
     const testing_support::PngImage image = testing_support::ReadPng(picture);
     ASSERT_EQ(image.width, 640u);
