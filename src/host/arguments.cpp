@@ -10,7 +10,7 @@
 namespace host {
 namespace {
 
-constexpr const char* kVersionText = "sstv 2.2";
+constexpr const char* kVersionText = "sstv " SSTV_VERSION;
 
 }  // namespace
 

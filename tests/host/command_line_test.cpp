@@ -61,14 +61,14 @@ TEST_F(CommandLine, HelpAndVersionAnswerInEveryForm) {
     const Case cases[] = {
         {{"-h"}, "usage: sstv [host options]"},
         {{"--help"}, "usage: sstv [host options]"},
-        {{"-V"}, "sstv 2.2\n"},
-        {{"--version"}, "sstv 2.2\n"},
+        {{"-V"}, "sstv " SSTV_VERSION "\n"},
+        {{"--version"}, "sstv " SSTV_VERSION "\n"},
         {{"encode", "-h"}, "usage: sstv encode IN.png OUT.wav"},
         {{"encode", "--help"}, "usage: sstv encode IN.png OUT.wav"},
-        {{"encode", "-V"}, "sstv 2.2\n"},
+        {{"encode", "-V"}, "sstv " SSTV_VERSION "\n"},
         {{"decode", "-h"}, "usage: sstv decode IN... [OUT.png]"},
         {{"decode", "in.wav", "--help"}, "usage: sstv decode IN... [OUT.png]"},
-        {{"decode", "--version"}, "sstv 2.2\n"},
+        {{"decode", "--version"}, "sstv " SSTV_VERSION "\n"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Run(c.arguments);

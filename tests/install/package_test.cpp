@@ -85,7 +85,7 @@ TEST_F(DebianPackage, TheUnpackedProgramRuns) {
     const testing_support::CommandResult version =
         RunShell(ShellWord((root / "usr/bin/sstv").string()) + " --version");
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.output, "sstv 2.2\n");
+    EXPECT_EQ(version.output, "sstv " SSTV_VERSION "\n") << "the package's version";
     const testing_support::CommandResult cards = RunShell(
         "SDL_AUDIODRIVER=disk " + ShellWord((root / "usr/bin/sstv").string()) + " --list-audio");
     EXPECT_EQ(cards.exitCode, 0);
