@@ -56,10 +56,10 @@ namespace {
 
 using testing_support::PngImage;
 
-// A white picture of mode L sent with line syncs only; key R starts it.
-std::string WhitePicture() {
+// A white picture of mode L sent with line syncs only, or its first lines; key R starts it.
+std::string WhitePicture(int lines = 128) {
     std::string script;
-    for (int line = 0; line < 128; ++line) {
+    for (int line = 0; line < lines; ++line) {
         script += "3 1 0 0\n7 0 0 0\n129 0 0 15\n";
     }
     return script;
@@ -134,9 +134,9 @@ TEST(PictureSaver, APictureIsWholeWhenReceivedToItsLastLineOnEveryScreen) {
         testing_support::ReceiverRun run(c.config);
         const auto saveDirectory = run.directory() / "saved";
         std::filesystem::create_directories(saveDirectory);
-        const std::string whole = WhitePicture();
-        const std::string sent = whole.substr(0, whole.size() * c.linesSent / 128);
-        ASSERT_EQ(run.Run(run.LineInput(sent), "{Enter} r @end q", saveDirectory.string()), 0);
+        ASSERT_EQ(run.Run(run.LineInput(WhitePicture(c.linesSent)), "{Enter} r @end q",
+                          saveDirectory.string()),
+                  0);
         const auto files = SavedFiles(saveDirectory);
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0].filename().string(), c.name)
