@@ -1,9 +1,14 @@
 // The radio side: encoder and demodulator speed, and picture quality against noise.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
 #include <vector>
 
 #include "radio/demodulator.h"
+#include "radio/demodulator_echo.h"
 #include "radio/encoder.h"
 #include "radio/round_trip.h"
 #include "radio/test_picture.h"
@@ -58,6 +63,42 @@ BENCHMARK(BM_DemodulatorModeX)
     ->Arg(44100)
     ->Arg(48000)
     ->Unit(benchmark::kMillisecond);
+
+// The echo canceller alone at the channel's rate for 11,025 Hz, on ten seconds of a baseband FM
+// signal whose tone jumps every few milliseconds, without an echo (the argument 0: only the
+// search runs) and with one of 5 ms at -6 dB (1: the canceller too). s_per_sample is per channel
+// sample; a third of it is the cost per input sample.
+void BM_EchoCanceller(benchmark::State& state) {
+    constexpr double kChannelRate = kRate / 3;
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> hz(-550, 550);
+    std::vector<std::complex<float>> y;
+    double phase = 0;
+    while (y.size() < static_cast<size_t>(10 * kChannelRate)) {
+        const double step = 2 * std::numbers::pi * hz(rng) / kChannelRate;
+        for (int n = 0; n < 8; ++n, phase += step) {
+            y.push_back(std::polar(1.0f, static_cast<float>(phase)));
+        }
+    }
+    if (state.range(0) != 0) {
+        const auto delay = static_cast<size_t>(0.005 * kChannelRate);
+        for (size_t n = y.size(); n-- > delay;) {
+            y[n] += 0.5f * y[n - delay];
+        }
+    }
+    for (auto _ : state) {
+        radio::EchoCanceller canceller(kChannelRate);
+        float sum = 0;
+        for (const std::complex<float> v : y) {
+            sum += canceller.push({v.real(), v.imag()}).re;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["s_per_sample"] =
+        benchmark::Counter(static_cast<double>(y.size()) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EchoCanceller)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Received levels against the sent ones, as PSNR in dB, for a signal-to-noise ratio in a 3 kHz
 // band (the argument, dB): the smooth picture in modes L, H and C, and the test picture in mode

@@ -235,15 +235,19 @@ BENCHMARK(BM_CarrierCost)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// A 5 ms echo at -6 dB in mode C, without noise.
+// An echo at -6 dB in mode C, the argument's milliseconds later, without noise and at 20 dB SNR.
+// The goal is for 5 ms; the receiver cancels echoes from 1 to 10 ms.
 void BM_Echo(benchmark::State& state) {
     const radio::Transmission tx = testing_support::SmoothTransmission(kModeC, 96);
+    const double seconds = static_cast<double>(state.range(0)) / 1000;
     for (auto _ : state) {
-        const auto r = RunRoundTrip(tx, kRate, {.echoSeconds = 0.005});
+        const auto r = RunRoundTrip(tx, kRate, {.echoSeconds = seconds});
+        const auto noisy = RunRoundTrip(tx, kRate, {.snrDb = 20, .echoSeconds = seconds});
         state.counters["psnr"] = r.psnrDb;
+        state.counters["psnr_at_20dB"] = noisy.psnrDb;
         state.counters["goal_min_psnr"] = 27;
     }
 }
-BENCHMARK(BM_Echo)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Echo)->Arg(1)->Arg(2)->Arg(5)->Arg(9)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "radio/demodulator_atan.h"
 #include "radio/demodulator_carrier.h"
 #include "radio/demodulator_channel.h"
+#include "radio/demodulator_echo.h"
 #include "radio/demodulator_products.h"
 #include "radio/demodulator_ring.h"
 #include "radio/demodulator_start.h"
@@ -106,6 +107,7 @@ struct Demodulator::State {
     size_t blockInputs;
     ChannelFilter channel;
     CarrierCanceller carrier;
+    EchoCanceller echo;
     double hzPerRadian;
     double snrPerChannelSnr;  // from the channel's signal-to-noise ratio to that in 3 kHz
     int lag;
@@ -157,6 +159,7 @@ Demodulator::State::State(double sampleRate)
       blockInputs(kBlock * static_cast<size_t>(decimation)),
       channel(sampleRate, decimation, kCentreHz, kChannelPassHz, kChannelStopHz),
       carrier(rate),
+      echo(rate),
       hzPerRadian(rate / (2 * std::numbers::pi * Samples(kLagSeconds, rate))),
       lag(Samples(kLagSeconds, rate)),
       shortLength(OddSamples(kShortWindowSeconds, rate)),
@@ -226,7 +229,7 @@ void Demodulator::State::block(const float* in, size_t count, uint8_t* out) {
 
 void Demodulator::State::analyse(size_t count) {
     for (size_t j = 0; j < count; ++j) {
-        products.push(carrier.push(channelOut[j]));
+        products.push(echo.push(carrier.push(channelOut[j])));
         const uint64_t h = products.next() - 1;
         const auto sum = [&](int length) {
             return products.sum(h + 1 - static_cast<uint64_t>(length), h);

@@ -1,0 +1,121 @@
+#pragma once
+// Removes an echo (a second path a few milliseconds later) from the channel's baseband samples.
+// An FM signal has a constant envelope; an echo adds a beat to it wherever the tone changed within
+// the echo's delay, and that beat correlates with the samples' products across the delay. Blocks
+// of an eighth of a second, averaged over about a second, find the delay (the lag whose products
+// the envelope follows most), and a recursive canceller of three taps around it (so that a delay
+// between samples is met too) subtracts the echo, its taps kept by the constant-modulus rule: the
+// output's envelope is driven towards constant, which only the echo's own gain and phase achieve.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+#include "radio/demodulator_channel.h"
+
+namespace radio {
+
+class EchoCanceller {
+public:
+    explicit EchoCanceller(double rate);
+
+    // Takes one baseband sample and returns it without the echo.
+    Complex push(Complex y) {
+        float re = y.re, im = y.im;
+        // The samples the taps weigh, oldest first, in one run.
+        const size_t from = (next_ - delay_ - (kTaps - 1)) & mask_;
+        if (active_) {
+            float sumRe[kTaps], sumIm[kTaps];
+            for (size_t t = 0; t < kTaps; ++t) {
+                sumRe[t] = tapsRe_[t] * re_[from + t] - tapsIm_[t] * im_[from + t];
+                sumIm[t] = tapsRe_[t] * im_[from + t] + tapsIm_[t] * re_[from + t];
+            }
+            for (size_t t = 0; t < kTaps; ++t) {
+                re -= sumRe[t];
+                im -= sumIm[t];
+            }
+        }
+        // Each sample is stored twice, so that the taps' samples always lie in one run.
+        const size_t at = next_ & mask_;
+        re_[at] = re_[at + mask_ + 1] = re;
+        im_[at] = im_[at + mask_ + 1] = im;
+        ++next_;
+        // Every few samples is enough for the taps to follow, at a fraction of the cost.
+        if (active_ && (next_ & (kAdaptEvery - 1)) == 0) {
+            adapt(re, im, from);
+        }
+        if (++filled_ == block_) {
+            filled_ = 0;
+            search();
+        }
+        return {re, im};
+    }
+
+    // The echo being removed: its delay in channel samples (of the middle tap) and its gain
+    // (the taps' sum); false when there is none.
+    bool echo(double& delaySamples, std::complex<float>& gain) const;
+
+    static constexpr size_t kTaps = 3;
+    static constexpr size_t kAdaptEvery = 4;  // a power of two
+    static constexpr float kMaxGain = 0.95f;
+    static constexpr float kSilentPower = 1e-11f;  // per sample, as the squelch's
+
+private:
+    // std::complex's products check for infinities and keep the compiler from vectorising;
+    // these are written out.
+    void adapt(float re, float im, size_t from) {
+        const float p = re * re + im * im;
+        power_ += powerStep_ * (p - power_);
+        // Constant modulus: each tap moves along the envelope's error times the output's
+        // product with the sample it weighs, scaled by the power squared so that the step does
+        // not depend on the signal's level (and by the sample's own, so that a sudden loud
+        // sound does not throw the taps).
+        const float level = std::max({power_, p, kSilentPower});
+        const float scale = step_ * (p - power_) / (level * level);
+        const float er = scale * re, ei = scale * im;
+        float gain = 0;
+        for (size_t t = 0; t < kTaps; ++t) {
+            tapsRe_[t] += er * re_[from + t] + ei * im_[from + t];
+            tapsIm_[t] += ei * re_[from + t] - er * im_[from + t];
+            gain += std::sqrt(tapsRe_[t] * tapsRe_[t] + tapsIm_[t] * tapsIm_[t]);
+        }
+        // The canceller feeds back on itself: with the taps' magnitudes summing to less than
+        // one it stays stable, whatever it hears.
+        if (gain > kMaxGain) {
+            for (size_t t = 0; t < kTaps; ++t) {
+                tapsRe_[t] *= kMaxGain / gain;
+                tapsIm_[t] *= kMaxGain / gain;
+            }
+        }
+    }
+    void search();
+    std::complex<float> tap(size_t t) const { return {tapsRe_[t], tapsIm_[t]}; }
+    Complex sample(size_t n) const { return {re_[n & mask_], im_[n & mask_]}; }
+    void clearTaps();
+
+    size_t mask_;
+    std::vector<float> re_, im_;  // the output, newest at next_ - 1, each sample twice
+    size_t next_ = 0;
+    size_t block_;
+    size_t filled_ = 0;
+    size_t minLag_, maxLag_;
+    std::vector<std::complex<double>> gradient_;  // averaged over blocks, by lag
+    std::vector<double> magnitudes_;
+    std::vector<float> runRe_, runIm_, sumRe_, sumIm_;  // the search's working space
+    bool active_ = false;
+    size_t delay_ = 0;  // of the newest tap; the middle one lies kTaps / 2 further back
+    // Oldest first: tap t weighs the output delay_ + kTaps - 1 - t samples back.
+    float tapsRe_[kTaps] = {};
+    float tapsIm_[kTaps] = {};
+    float power_ = 0;
+    float powerStep_;
+    float step_;
+    int weakBlocks_ = 0;
+    int blocksSeen_ = 0;
+    double lastPartPower_ = 0;
+    double envelope_ = 0;  // the envelope's variance against the power squared, averaged
+    static constexpr size_t kParts = 4;
+};
+
+}  // namespace radio
