@@ -12,6 +12,7 @@
 #include "radio/demodulator_carrier.h"
 #include "radio/demodulator_channel.h"
 #include "radio/demodulator_echo.h"
+#include "radio/demodulator_median.h"
 #include "radio/demodulator_products.h"
 #include "radio/demodulator_ring.h"
 #include "radio/demodulator_start.h"
@@ -49,8 +50,9 @@ constexpr double kToneEndSlackSeconds = 0.0004;
 constexpr float kSyncCoherence = 0.6f;
 constexpr float kTrackingCoherence = 0.7f;
 constexpr double kLineSyncTracking = 0.15;
-constexpr double kSnrTracking = 0.1;
-constexpr double kMaxCoherence = 0.999;  // SNR estimates stop at about 30 dB
+// The SNR is the median of this many recent line syncs' measurements.
+constexpr size_t kSnrSyncs = 15;
+constexpr double kMaxCoherence = 0.9999;  // SNR estimates stop at about 40 dB
 constexpr double kLineSyncMinSeconds = 0.004;
 constexpr double kLineSyncMaxSeconds = 0.006;
 constexpr double kInitialSnrDb = 30;
@@ -140,6 +142,7 @@ struct Demodulator::State {
     uint64_t syncOffAt = 0;
     double offsetHz = 0;
     double snrDb = kInitialSnrDb;
+    RecentMedian<kSnrSyncs> snrSyncs;
     // The outputs for the input samples from decision m - 1 to decision m, made at m: levels
     // interpolated between the two, a sync edge where the short window crossed its threshold.
     // Decisions come at 5 to 8 kHz, and a line that starts a sample late is a column off.
@@ -274,6 +277,7 @@ void Demodulator::State::takeStartTone(uint64_t m) {
     tone = next;
     offsetHz = tone->offsetHz;
     snrDb = snrFromCoherence(tone->coherence);
+    snrSyncs.clear();
 }
 
 // The sync window looking into the sync confirms it, and the squelch that it is a tone; the
@@ -352,7 +356,8 @@ void Demodulator::State::measureLineSync(uint64_t m) {
     }
     const uint64_t middle = syncOnAt + length / 2;
     const double clean = products.centred(middle, syncLength).clean();
-    snrDb += kSnrTracking * (snrFromCoherence(clean) - snrDb);
+    snrSyncs.push(snrFromCoherence(clean));
+    snrDb = snrSyncs.median();
     const double measured = syncHz[middle] - kSyncHz;
     if (clean >= kTrackingCoherence && std::abs(measured - offsetHz) < kMaxOffsetHz) {
         offsetHz += kLineSyncTracking * (measured - offsetHz);
