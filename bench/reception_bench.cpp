@@ -3,6 +3,7 @@
 // and through an echo. Each figure has its goal printed beside it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -185,21 +186,43 @@ void BM_FalseStartsOnBurstsAndNarrowNoise(benchmark::State& state) {
 }
 BENCHMARK(BM_FalseStartsOnBurstsAndNarrowNoise)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The smooth picture in mode C at 20 dB SNR, behind 0.3 s of black, at a tuning offset (the
-// argument, Hz): PSNR against the centred figure.
+// The smooth picture in mode C at 20 dB SNR, behind 0.15 s of black, at a tuning offset (the
+// argument, Hz): PSNR against the centred figure. One reception's noise moves its PSNR by up to
+// a decibel either way, as much as any offset does, so both figures come from the mean squared
+// error of ten receptions, each with noise of its own.
 void BM_TuningOffsetSweep(benchmark::State& state) {
+    constexpr unsigned kSeeds = 10;
     const radio::Transmission tx = testing_support::SmoothTransmission(kModeC, 96);
-    const Channel centred{.snrDb = 20, .blackLeadInSeconds = 0.15};
-    static const double reference = RunRoundTrip(tx, kRate, centred).psnrDb;
+    struct Sweep {
+        double psnr = 0;
+        double worstPsnr = 1e9;
+        double offset = 0;
+        int started = 0;
+    };
+    const auto sweep = [&](double offsetHz) {
+        Sweep s;
+        double squares = 0;
+        for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+            const auto r = RunRoundTrip(
+                tx, kRate,
+                {.snrDb = 20, .offsetHz = offsetHz, .seed = seed, .blackLeadInSeconds = 0.15});
+            squares += r.rmsError * r.rmsError;
+            s.worstPsnr = std::min(s.worstPsnr, r.psnrDb);
+            s.offset += r.offsetHz / kSeeds;
+            s.started += r.received.starts == 1 ? 1 : 0;
+        }
+        s.psnr = 10 * std::log10(15.0 * 15.0 / (squares / kSeeds));
+        return s;
+    };
+    static const double reference = sweep(0).psnr;
     for (auto _ : state) {
-        Channel channel = centred;
-        channel.offsetHz = static_cast<double>(state.range(0));
-        const auto r = RunRoundTrip(tx, kRate, channel);
-        state.counters["started"] = r.received.starts;
-        state.counters["psnr"] = r.psnrDb;
+        const Sweep s = sweep(static_cast<double>(state.range(0)));
+        state.counters["started_of_10"] = s.started;
+        state.counters["psnr"] = s.psnr;
+        state.counters["worst_psnr"] = s.worstPsnr;
         state.counters["centred_psnr"] = reference;
         state.counters["goal_min_psnr"] = reference - 1;
-        state.counters["offset_measured"] = r.offsetHz;
+        state.counters["offset_measured"] = s.offset;
     }
 }
 BENCHMARK(BM_TuningOffsetSweep)

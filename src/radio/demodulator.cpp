@@ -374,11 +374,14 @@ void Demodulator::State::raiseStart(uint64_t m) {
 // Just after a sync the level comes from the first window clear of it, so that the line's first
 // pixels are not pulled towards the sync tone.
 float Demodulator::State::level(uint64_t m) const {
-    const bool useLong = snrDb < kLongLevelBelowDb;
-    uint64_t at = m;
-    if (!sync) {
-        at = std::max(at, syncOffAt + static_cast<uint64_t>(useLong ? longClear : shortClear));
+    // The sync tone lies below black. A window across a sync's edge holds the sync tone and a
+    // pixel's, which partly cancel, and in noise reads towards the channel's middle instead.
+    if (sync) {
+        return 0;
     }
+    const bool useLong = snrDb < kLongLevelBelowDb;
+    const uint64_t at =
+        std::max(m, syncOffAt + static_cast<uint64_t>(useLong ? longClear : shortClear));
     const double levelHz =
         useLong ? FastAtan2(longSums[at].im, longSums[at].re) * hzPerRadian + kCentreHz - offsetHz
                 : corrected(shortHz, at);
