@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,11 +56,16 @@ radio::OpenedInput openInput(const HostOptions& options) {
 }
 
 // At every wait of the program, the host's own services (mode keys, received pictures, how the
-// receiving goes) before the display's.
+// receiving goes) before the display's. Called straight, not through std::function: in virtual
+// time every tick is a wait.
 class ObservedDisplay : public Display {
 public:
     explicit ObservedDisplay(Display& display) : display_(display) {}
-    void add(std::function<void()> observer) { observers_.push_back(std::move(observer)); }
+    ModeTypist* typist = nullptr;
+    PictureCollector* collector = nullptr;
+    PictureSaver* saver = nullptr;
+    ReceivingStatus* feedback = nullptr;
+
     void service() override {
         observe();
         display_.service();
@@ -76,13 +80,21 @@ public:
 
 private:
     void observe() {
-        for (const std::function<void()>& observer : observers_) {
-            observer();
+        if (typist != nullptr) {
+            typist->service();
+        }
+        if (collector != nullptr) {
+            collector->observe();
+        }
+        if (saver != nullptr) {
+            saver->observe();
+        }
+        if (feedback != nullptr) {
+            feedback->observe(display_);
         }
     }
 
     Display& display_;
-    std::vector<std::function<void()>> observers_;
 };
 
 // What --mode asks for, where the input allows it: line scripts and live inputs get only the
@@ -218,12 +230,12 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
     ObservedDisplay observed(*shownOn);
     std::optional<ModeTypist> typist = modeTypist(options.mode, input.source.get(), demodulator);
     if (typist) {
-        observed.add([&typist] { typist->service(); });
+        observed.typist = &*typist;
     }
     std::optional<PictureCollector> collector;
     if (observer != nullptr && observer->picture) {
         collector.emplace(observer->picture);
-        observed.add([&collector] { collector->observe(); });
+        observed.collector = &*collector;
     }
     std::optional<PictureSaver> saver;
     if (!options.saveDirectory.empty()) {
@@ -237,7 +249,7 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
             };
         }
         saver.emplace(options.saveDirectory, std::move(naming));
-        observed.add([&saver] { saver->observe(); });
+        observed.saver = &*saver;
     }
     // Log lines would land on the terminal display's screen; they follow once it is closed.
     HeldOutput log(stderr, shownOn->inTerminal() && isatty(STDERR_FILENO) != 0);
@@ -249,7 +261,7 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
                          saver ? &*saver : nullptr, log.stream(), statusLine);
     }
     if (feedback) {
-        observed.add([&feedback, &shownOn] { feedback->observe(*shownOn); });
+        observed.feedback = &*feedback;
     }
     Display* display = &observed;
 
