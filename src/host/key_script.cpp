@@ -153,17 +153,36 @@ bool KeyFeeder::waitsForInputEnd() const {
     return !usedUp() && groups_[next_].gate == KeyGroup::Gate::AtInputEnd;
 }
 
+bool KeyFeeder::nextMayOpen(pc::MachineTime now,
+                            std::optional<pc::MachineTime> earliestInputEnd) const {
+    if (usedUp()) {
+        return false;
+    }
+    const KeyGroup& group = groups_[next_];
+    if (group.gate == KeyGroup::Gate::AtInputEnd && !earliestInputEnd) {
+        return true;
+    }
+    return gateOpen(group, now, earliestInputEnd);
+}
+
+bool KeyFeeder::gateOpen(const KeyGroup& group, pc::MachineTime now,
+                         std::optional<pc::MachineTime> inputEnd) {
+    switch (group.gate) {
+        case KeyGroup::Gate::AtSeconds:
+            return now >= pc::machineTimeFromSeconds(group.seconds);
+        case KeyGroup::Gate::AtInputEnd:
+            return inputEnd &&
+                   now >= *inputEnd + pc::machineTimeFromSeconds(kInputEndKeyDelaySeconds);
+        case KeyGroup::Gate::None:
+            break;
+    }
+    return true;
+}
+
 void KeyFeeder::release(pc::MachineTime now, std::optional<pc::MachineTime> inputEnd) {
     while (!usedUp()) {
         const KeyGroup& group = groups_[next_];
-        bool open = true;
-        if (group.gate == KeyGroup::Gate::AtSeconds) {
-            open = now >= pc::machineTimeFromSeconds(group.seconds);
-        } else if (group.gate == KeyGroup::Gate::AtInputEnd) {
-            open =
-                inputEnd && now >= *inputEnd + pc::machineTimeFromSeconds(kInputEndKeyDelaySeconds);
-        }
-        if (!open) {
+        if (!gateOpen(group, now, inputEnd)) {
             return;
         }
         for (const ScriptedKey& key : group.keys) {

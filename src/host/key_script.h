@@ -52,8 +52,14 @@ public:
     bool usedUp() const { return next_ >= groups_.size(); }
     // The next group waits for the end of the input.
     bool waitsForInputEnd() const;
+    // Whether the next group's gate can be open at machine time now, for an input known to end
+    // no earlier than earliestInputEnd (unknown: it may end at any time).
+    bool nextMayOpen(pc::MachineTime now, std::optional<pc::MachineTime> earliestInputEnd) const;
 
 private:
+    static bool gateOpen(const KeyGroup& group, pc::MachineTime now,
+                         std::optional<pc::MachineTime> inputEnd);
+
     std::vector<KeyGroup> groups_;
     std::size_t next_ = 0;
 };

@@ -13,7 +13,13 @@ void VirtualClock::releaseKeys() {
     }
     releasedOnce_ = true;
     releasedAt_ = now_;
-    keys_.release(now_, input_.endedAt());
+    // An input's end, once known, never moves earlier: until machine time comes near the end
+    // last seen, no key behind it is due and the input need not be asked at every tick.
+    if (!keys_.nextMayOpen(now_, inputEnd_)) {
+        return;
+    }
+    inputEnd_ = input_.endedAt();
+    keys_.release(now_, inputEnd_);
 }
 
 void VirtualClock::step() {

@@ -32,6 +32,7 @@ private:
     pc::MachineTime now_ = 0;
     bool releasedOnce_ = false;
     pc::MachineTime releasedAt_ = 0;
+    std::optional<pc::MachineTime> inputEnd_;  // the input's end when last asked
 };
 
 }  // namespace host

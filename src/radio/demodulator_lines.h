@@ -13,7 +13,8 @@ class InputProgress {
 public:
     virtual ~InputProgress() = default;
     virtual bool started() const = 0;
-    // The machine time at which the input ends, once known.
+    // The machine time at which the input ends, once known; from then on it may move later
+    // (the input's time origin moves on) but never earlier.
     virtual std::optional<pc::MachineTime> endedAt() const = 0;
 };
 

@@ -139,4 +139,38 @@ TEST(VirtualClock, KeyTestWithNoKeyRunsTheNextTimerInterrupt) {
     pc::powerOn(pc::MachineSetup{});
 }
 
+// An input whose end is first seen at one time and then, as its time origin moves on, later.
+struct EndMovingLater : radio::InputProgress {
+    pc::MachineTime firstEnd = 0;
+    pc::MachineTime laterEnd = 0;
+    mutable int asked = 0;
+    bool started() const override { return true; }
+    std::optional<pc::MachineTime> endedAt() const override {
+        ++asked;
+        return asked == 1 ? firstEnd : laterEnd;
+    }
+};
+
+TEST(VirtualClock, AKeyBehindTheInputEndComesAfterTheLatestEndAndTheEndIsNotAskedEveryTick) {
+    host::KeyFeeder keys(host::ParseKeyScript("@end q"));
+    EndMovingLater input;
+    input.firstEnd = pc::machineTimeFromSeconds(1.0);
+    input.laterEnd = pc::machineTimeFromSeconds(1.3);
+    host::VirtualClock clock(keys, input, false);
+    pc::MachineSetup setup;
+    setup.clock = &clock;
+    pc::powerOn(setup);
+    int ticks = 0;
+    while (!pc::keyWaiting() && ticks < 1000) {
+        clock.step();
+        ++ticks;
+    }
+    const pc::MachineTime due = input.laterEnd + pc::machineTimeFromSeconds(0.5);
+    EXPECT_GE(clock.now(), due);
+    EXPECT_LT(clock.now(), due + pc::timerPeriod());
+    // Asked at the start and then only from the end first seen on, not at every tick.
+    EXPECT_LT(input.asked, ticks / 2);
+    pc::powerOn(pc::MachineSetup{});
+}
+
 }  // namespace
