@@ -29,15 +29,15 @@ void ScriptedRunEnd::polled(pc::MachineTime now) {
     if (!enabled_) {
         return;
     }
-    // A text screen that polls the keyboard before any input has begun is a prompt: it waits
-    // for a key and nothing else.
-    if (!pc::video().mode().graphics && !input_.started() && scriptExhausted()) {
-        throw keyWaitStop();
-    }
-    // The input's end is asked only once the script has nothing left, not at every tick.
+    // While the script has keys to give, nothing more is looked at: this runs at every tick.
     if (!scriptExhausted()) {
         quietSince_.reset();
         return;
+    }
+    // A text screen that polls the keyboard before any input has begun is a prompt: it waits
+    // for a key and nothing else.
+    if (!pc::video().mode().graphics && !input_.started()) {
+        throw keyWaitStop();
     }
     const std::optional<pc::MachineTime> end = input_.endedAt();
     if (!((end && now >= *end) || !input_.started())) {
