@@ -19,10 +19,16 @@ ScriptedRunEnd::ScriptedRunEnd(const KeyFeeder& keys, const radio::InputProgress
                                bool enabled)
     : keys_(keys), input_(input), enabled_(enabled) {}
 
+// An input once started stays so: asked at every tick only until then.
+bool ScriptedRunEnd::inputStarted() const {
+    inputStarted_ = inputStarted_ || input_.started();
+    return inputStarted_;
+}
+
 // No key can come any more: the script is used up, or it waits for the end of an input that
 // has not even started.
 bool ScriptedRunEnd::scriptExhausted() const {
-    return keys_.usedUp() || (keys_.waitsForInputEnd() && !input_.started());
+    return keys_.usedUp() || (keys_.waitsForInputEnd() && !inputStarted());
 }
 
 void ScriptedRunEnd::polled(pc::MachineTime now) {
@@ -36,11 +42,11 @@ void ScriptedRunEnd::polled(pc::MachineTime now) {
     }
     // A text screen that polls the keyboard before any input has begun is a prompt: it waits
     // for a key and nothing else.
-    if (!pc::video().mode().graphics && !input_.started()) {
+    if (!pc::video().mode().graphics && !inputStarted()) {
         throw keyWaitStop();
     }
     const std::optional<pc::MachineTime> end = input_.endedAt();
-    if (!((end && now >= *end) || !input_.started())) {
+    if (!((end && now >= *end) || !inputStarted())) {
         quietSince_.reset();
         return;
     }

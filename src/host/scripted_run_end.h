@@ -27,11 +27,13 @@ public:
 
 private:
     bool scriptExhausted() const;
+    bool inputStarted() const;
 
     const KeyFeeder& keys_;
     const radio::InputProgress& input_;
     bool enabled_;
     std::optional<pc::MachineTime> quietSince_;
+    mutable bool inputStarted_ = false;
 };
 
 }  // namespace host

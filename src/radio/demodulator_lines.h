@@ -12,6 +12,7 @@ namespace radio {
 class InputProgress {
 public:
     virtual ~InputProgress() = default;
+    // Once true, it stays true.
     virtual bool started() const = 0;
     // The machine time at which the input ends, once known; from then on it may move later
     // (the input's time origin moves on) but never earlier.
