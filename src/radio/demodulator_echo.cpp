@@ -27,6 +27,10 @@ constexpr int kBlocksToFind = 2;
 // variance is at most 0.5 for an echo nearly as strong as the signal. Noise gives 1, and speech,
 // whose pitch pulses also beat across a lag, mostly more.
 constexpr double kMaxEnvelope = 0.55;
+// An echo of gain g beats the envelope by about 2g against the power, where the tone changed
+// within its delay; a block whose envelope's variance stays below half that for the weakest echo
+// looked for holds no echo to find, and the lags' sums, the search's whole cost, are skipped.
+constexpr double kQuietEnvelope = 0.5 * kFindGain * kFindGain;
 constexpr size_t kSharpLags = 6;
 constexpr double kSharpness = 0.5;
 constexpr double kLetGoGain = 0.05;
@@ -113,36 +117,13 @@ void EchoCanceller::search() {
         }
     }
     envelope_ = (1 - weight) * envelope_ + norm * envelopeSquares;
-    // The block and the longest lag before it in one run, and the sums for every lag at once
-    // along it, which the compiler vectorises.
-    const size_t lags = maxLag_ - minLag_ + 1;
-    for (size_t i = 0; i < block_ + maxLag_; ++i) {
-        const Complex h = sample(first - maxLag_ + i);
-        runRe_[i] = h.re;
-        runIm_[i] = h.im;
-    }
     std::fill(sumRe_.begin(), sumRe_.end(), 0.0f);
     std::fill(sumIm_.begin(), sumIm_.end(), 0.0f);
-    float* sumRe = sumRe_.data();
-    float* sumIm = sumIm_.data();
-    for (size_t p = 0; p < kParts; ++p) {
-        if (steady[p] == 0) {
-            continue;
-        }
-        const auto mean = static_cast<float>(steady[p]);
-        for (size_t n = p * part; n < (p + 1) * part; n += kStride) {
-            const size_t i = maxLag_ + n;
-            const float e = runRe_[i] * runRe_[i] + runIm_[i] * runIm_[i] - mean;
-            const float aRe = e * runRe_[i], aIm = e * runIm_[i];
-            // pastRe[t] is the sample maxLag_ - t before this one.
-            const float* pastRe = &runRe_[n];
-            const float* pastIm = &runIm_[n];
-            for (size_t t = 0; t < lags; ++t) {
-                sumRe[t] += aRe * pastRe[t] + aIm * pastIm[t];
-                sumIm[t] += aIm * pastRe[t] - aRe * pastIm[t];
-            }
-        }
+    if (envelopeSquares >= kQuietEnvelope * terms * meanPower * meanPower) {
+        sumLags(first, steady);
     }
+    const float* sumRe = sumRe_.data();
+    const float* sumIm = sumIm_.data();
     size_t best = 0;
     double bestMagnitude = 0;
     std::vector<double>& magnitudes = magnitudes_;
@@ -200,6 +181,38 @@ void EchoCanceller::search() {
         if (weakBlocks_ >= kBlocksToLetGo) {
             active_ = false;
             clearTaps();
+        }
+    }
+}
+
+// The block and the longest lag before it in one run, and the sums for every lag at once along
+// it, which the compiler vectorises.
+void EchoCanceller::sumLags(size_t first, const double* steady) {
+    const size_t part = block_ / kParts;
+    const size_t lags = maxLag_ - minLag_ + 1;
+    for (size_t i = 0; i < block_ + maxLag_; ++i) {
+        const Complex h = sample(first - maxLag_ + i);
+        runRe_[i] = h.re;
+        runIm_[i] = h.im;
+    }
+    float* sumRe = sumRe_.data();
+    float* sumIm = sumIm_.data();
+    for (size_t p = 0; p < kParts; ++p) {
+        if (steady[p] == 0) {
+            continue;
+        }
+        const auto mean = static_cast<float>(steady[p]);
+        for (size_t n = p * part; n < (p + 1) * part; n += kStride) {
+            const size_t i = maxLag_ + n;
+            const float e = runRe_[i] * runRe_[i] + runIm_[i] * runIm_[i] - mean;
+            const float aRe = e * runRe_[i], aIm = e * runIm_[i];
+            // pastRe[t] is the sample maxLag_ - t before this one.
+            const float* pastRe = &runRe_[n];
+            const float* pastIm = &runIm_[n];
+            for (size_t t = 0; t < lags; ++t) {
+                sumRe[t] += aRe * pastRe[t] + aIm * pastIm[t];
+                sumIm[t] += aIm * pastRe[t] - aRe * pastIm[t];
+            }
         }
     }
 }

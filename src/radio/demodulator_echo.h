@@ -90,6 +90,7 @@ private:
         }
     }
     void search();
+    void sumLags(size_t first, const double* steady);
     std::complex<float> tap(size_t t) const { return {tapsRe_[t], tapsIm_[t]}; }
     Complex sample(size_t n) const { return {re_[n & mask_], im_[n & mask_]}; }
     void clearTaps();

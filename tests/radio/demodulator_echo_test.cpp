@@ -62,15 +62,16 @@ Heard Cancel(const std::vector<std::complex<float>>& y) {
     return h;
 }
 
-// Echoes of several delays, gains and phases: each is found where it lies and its gain learnt,
-// and what comes out has the steady envelope of the signal alone.
+// Echoes of several delays, gains and phases, down to a weak one whose beat barely stirs the
+// envelope: each is found where it lies and its gain learnt, and what comes out has the steady
+// envelope of the signal alone.
 TEST(EchoCanceller, FindsAndRemovesAnEcho) {
     struct Case {
         int delay;  // samples
         std::complex<float> gain;
     };
     for (const Case c : {Case{18, {0.5f, 0.0f}}, Case{7, {0.0f, -0.5f}}, Case{33, {-0.3f, 0.2f}},
-                         Case{12, {0.6f, 0.3f}}}) {
+                         Case{12, {0.6f, 0.3f}}, Case{25, {0.0f, 0.15f}}}) {
         const std::vector<std::complex<float>> s = Jumps(4, 1);
         std::vector<std::complex<float>> y = s;
         for (size_t n = static_cast<size_t>(c.delay); n < y.size(); ++n) {
