@@ -10,13 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "capture/capture_state.h"
-#include "capture/capture_tick.h"
-#include "capture/line_store.h"
 #include "host/run_machine.h"
 #include "platform/console.h"
 #include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "support/capture_rig.h"
 
 namespace {
 
@@ -24,18 +21,7 @@ constexpr int kTicks = 200000;
 uint64_t ticksRun = 0;
 
 void PollUntilQ() {
-    AllocateLineStore();
-    samplesPerLine = 128;
-    halfLinePosition = 64;
-    highestLineIndex = 128;
-    ticksPerBiosTick = 125;
-    captureLineIndex = 128;
-    writePointer = LineTable[128];
-    modemControlAddress = kCom1ModemControl;
-    outportb(kPitControl, kPitChannel0RateGenerator);
-    outportb(kPitChannel0, 524 & 0xFF);
-    outportb(kPitChannel0, 524 >> 8);
-    setvect(kTimerVector, &CaptureTick);
+    testing_support::InstallCapture();
     while (!(kbhit() && getch() == 'q')) {
     }
     ticksRun = pc::timerInterruptsDelivered();

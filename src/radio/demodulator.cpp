@@ -15,6 +15,7 @@
 #include "radio/demodulator_median.h"
 #include "radio/demodulator_products.h"
 #include "radio/demodulator_ring.h"
+#include "radio/demodulator_samples.h"
 #include "radio/demodulator_start.h"
 #include "radio/transmission.h"
 
@@ -60,13 +61,9 @@ constexpr double kInitialSnrDb = 30;
 // in a loop the compiler vectorises.
 constexpr size_t kBlock = 64;
 
-int Samples(double seconds, double rate) {
-    return std::max(1, static_cast<int>(std::lround(seconds * rate)));
-}
-
 // Odd window lengths, so that a window has a centre sample.
 int OddSamples(double seconds, double rate) {
-    return Samples(seconds, rate) / 2 * 2 + 1;
+    return SamplesOf(seconds, rate) / 2 * 2 + 1;
 }
 
 }  // namespace
@@ -163,16 +160,16 @@ Demodulator::State::State(double sampleRate)
       channel(sampleRate, decimation, kCentreHz, kChannelPassHz, kChannelStopHz),
       carrier(rate),
       echo(rate),
-      hzPerRadian(rate / (2 * std::numbers::pi * Samples(kLagSeconds, rate))),
-      lag(Samples(kLagSeconds, rate)),
+      hzPerRadian(rate / (2 * std::numbers::pi * SamplesOf(kLagSeconds, rate))),
+      lag(SamplesOf(kLagSeconds, rate)),
       shortLength(OddSamples(kShortWindowSeconds, rate)),
       longLength(OddSamples(kLongWindowSeconds, rate)),
       syncLength(OddSamples(kSyncWindowSeconds, rate)),
-      startHold(Samples(kStartHoldSeconds, rate)),
-      toneEdge(Samples(kToneEdgeSeconds, rate)),
-      toneEndSlack(Samples(kToneEndSlackSeconds, rate)),
-      lineSyncMin(Samples(kLineSyncMinSeconds, rate)),
-      lineSyncMax(Samples(kLineSyncMaxSeconds, rate)),
+      startHold(SamplesOf(kStartHoldSeconds, rate)),
+      toneEdge(SamplesOf(kToneEdgeSeconds, rate)),
+      toneEndSlack(SamplesOf(kToneEndSlackSeconds, rate)),
+      lineSyncMin(SamplesOf(kLineSyncMinSeconds, rate)),
+      lineSyncMax(SamplesOf(kLineSyncMaxSeconds, rate)),
       // Half a second and a block: decisions made at the end of a block look that far back.
       products(PowerOfTwoAbove(0.5 * rate + kBlock), lag),
       startFinder(rate, lag, hzPerRadian, kCentreHz),

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "radio/demodulator_atan.h"
+#include "radio/demodulator_samples.h"
 #include "radio/transmission.h"
 
 namespace radio {
@@ -45,10 +46,6 @@ constexpr double kBelowHz = 300;
 constexpr double kBelowScore = 0.6;
 constexpr int kBelowWindows = 2;
 
-int Samples(double seconds, double rate) {
-    return std::max(1, static_cast<int>(std::lround(seconds * rate)));
-}
-
 // Near 1 for a clean tone at the reference phase, at most 0 for a tone more than 45 degrees of
 // lag phase away (which black, 300 Hz above the sync tone, is), near 0 for noise.
 double Score(const ProductWindow& w, std::complex<double> reference) {
@@ -63,15 +60,15 @@ StartToneFinder::StartToneFinder(double rate, int lag, double hzPerRadian, doubl
       lag_(lag),
       hzPerRadian_(hzPerRadian),
       centreHz_(centreHz),
-      toneLength_(Samples(kToneWindowSeconds, rate)),
-      gap_(Samples(kGapSeconds, rate) + lag / 2),
-      afterLength_(Samples(kAfterSeconds, rate)),
-      beforeLength_(Samples(kBeforeSeconds, rate)),
-      syncLength_(Samples(kLineSyncSeconds, rate)),
-      toneSamples_(Samples(kToneSeconds, rate)),
-      stepSide_(Samples(kStepSideSeconds, rate)),
-      stepReach_(Samples(kStepReachSeconds, rate)),
-      stepShift_(Samples(kStepShiftSeconds, rate)) {
+      toneLength_(SamplesOf(kToneWindowSeconds, rate)),
+      gap_(SamplesOf(kGapSeconds, rate) + lag / 2),
+      afterLength_(SamplesOf(kAfterSeconds, rate)),
+      beforeLength_(SamplesOf(kBeforeSeconds, rate)),
+      syncLength_(SamplesOf(kLineSyncSeconds, rate)),
+      toneSamples_(SamplesOf(kToneSeconds, rate)),
+      stepSide_(SamplesOf(kStepSideSeconds, rate)),
+      stepReach_(SamplesOf(kStepReachSeconds, rate)),
+      stepShift_(SamplesOf(kStepShiftSeconds, rate)) {
     const double radiansPerHz = 2 * std::numbers::pi * lag / rate;
     syncPhase_ = std::polar(1.0, -(kSyncHz - centreHz) * radiansPerHz);
     rangeSlope_ = std::tan(kMaxOffsetHz * radiansPerHz);
@@ -82,7 +79,7 @@ StartToneFinder::StartToneFinder(double rate, int lag, double hzPerRadian, doubl
         static_cast<int>(std::ceil(2 * kClockTolerance * lastSync * rate)) + 2 * stepShift_ + 2;
     pulses_.assign(static_cast<size_t>(pulsesPerLine_ * std::max(kShortLines, kLongLines)), 0.0);
     horizon_ =
-        Samples(lastSync * (1 + kClockTolerance) + kSearchSeconds + 2 * kLineSyncSeconds, rate) +
+        SamplesOf(lastSync * (1 + kClockTolerance) + kSearchSeconds + 2 * kLineSyncSeconds, rate) +
         lag;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/interrupts.h"
 #include "platform/low_memory.h"
 #include "platform/ports.h"
+#include "support/capture_rig.h"
 #include "support/test_directory.h"
 
 namespace {
@@ -23,20 +24,9 @@ pc::MachineTime timeOfQ = 0;
 pc::MachineTime lastPoll = 0;
 
 void InstallCapture() {
-    AllocateLineStore();
-    samplesPerLine = 128;
-    halfLinePosition = 64;
-    highestLineIndex = 128;
-    ticksPerBiosTick = 125;
+    testing_support::InstallCapture();
     tickDividerCount = 0;
     startArmed = startRunCount = lineSyncLatch = skipCount = 0;
-    captureLineIndex = 128;
-    writePointer = LineTable[128];
-    modemControlAddress = kCom1ModemControl;
-    outportb(kPitControl, kPitChannel0RateGenerator);
-    outportb(kPitChannel0, 524 & 0xFF);
-    outportb(kPitChannel0, 524 >> 8);
-    setvect(kTimerVector, &CaptureTick);
 }
 
 // Captures until Q, polling like the receiver's main loop.

@@ -11,6 +11,21 @@
 
 namespace testing_support {
 
+void InstallCapture(CaptureGeometry geometry) {
+    AllocateLineStore();
+    samplesPerLine = geometry.samplesPerLine;
+    halfLinePosition = static_cast<uint16_t>(geometry.samplesPerLine / 2);
+    highestLineIndex = geometry.highestLineIndex;
+    ticksPerBiosTick = 125;
+    captureLineIndex = highestLineIndex;
+    writePointer = LineTable[highestLineIndex];
+    modemControlAddress = kCom1ModemControl;
+    outportb(kPitControl, kPitChannel0RateGenerator);
+    outportb(kPitChannel0, static_cast<uint8_t>(radio::kCaptureTickCycles & 0xFF));
+    outportb(kPitChannel0, static_cast<uint8_t>(radio::kCaptureTickCycles >> 8));
+    setvect(kTimerVector, &CaptureTick);
+}
+
 CaptureRig::CaptureRig(const std::string& lineScript, CaptureGeometry geometry)
     : source_(radio::ParseLineScript(lineScript, "test")),
       lines_(std::make_unique<radio::DemodulatorLines>(*source_)) {
@@ -19,18 +34,8 @@ CaptureRig::CaptureRig(const std::string& lineScript, CaptureGeometry geometry)
     setup.com2 = lines_.get();
     pc::powerOn(setup);
     LoadDataSegment();
-    AllocateLineStore();
-    samplesPerLine = geometry.samplesPerLine;
-    halfLinePosition = static_cast<uint16_t>(geometry.samplesPerLine / 2);
-    highestLineIndex = geometry.highestLineIndex;
-    ticksPerBiosTick = 125;
-    captureLineIndex = highestLineIndex;
-    writePointer = LineTable[highestLineIndex];
+    InstallCapture(geometry);
     displayRow = 480;
-    outportb(kPitControl, kPitChannel0RateGenerator);
-    outportb(kPitChannel0, static_cast<uint8_t>(radio::kCaptureTickCycles & 0xFF));
-    outportb(kPitChannel0, static_cast<uint8_t>(radio::kCaptureTickCycles >> 8));
-    setvect(kTimerVector, &CaptureTick);
 }
 
 CaptureRig::~CaptureRig() {

@@ -14,6 +14,10 @@ struct CaptureGeometry {
     uint16_t highestLineIndex = 128;
 };
 
+// The capture tick installed at the capture rate on a machine already powered on, and the
+// capture parked at the highest line index, as mode setup leaves them for one mode.
+void InstallCapture(CaptureGeometry geometry = {});
+
 class CaptureRig {
 public:
     // Powers on, allocates the line store and parks the capture at the highest line index.
