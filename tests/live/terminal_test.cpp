@@ -386,7 +386,7 @@ TEST_P(WaysOut, GiveTheTerminalBackAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Terminal, WaysOut,
     testing::Values(WayOut{"Ctrl-C", "C-c", "", 130}, WayOut{"Ctrl-C twice", "C-c C-c", "", 130},
-                    WayOut{"SIGTERM", "", "TERM", 143}, WayOut{"Ctrl-\\", "'C-\\'", "", -1},
+                    WayOut{"SIGTERM", "", "TERM", 143}, WayOut{"Ctrl-backslash", "'C-\\'", "", -1},
                     WayOut{"a hang-up", "", "HUP", -1}, WayOut{"a crash", "", "SEGV", -1}));
 
 TEST_F(Terminal, AStartUpErrorStaysInViewAfterTheTerminalIsGivenBack) {
