@@ -5,6 +5,7 @@
 
 #include "radio/demodulator_products.h"
 #include "radio/demodulator_ring.h"
+#include "radio/demodulator_samples.h"
 
 namespace radio {
 namespace {
@@ -42,8 +43,8 @@ constexpr double kPowerSeconds = 0.02;
 
 EchoCanceller::EchoCanceller(double rate)
     : block_(PowerOfTwoAbove(kBlockSeconds * rate)),
-      minLag_(std::max(kTaps / 2 + 1, static_cast<size_t>(std::round(kMinDelaySeconds * rate)))),
-      maxLag_(static_cast<size_t>(std::round(kMaxDelaySeconds * rate))),
+      minLag_(std::max(kTaps / 2 + 1, static_cast<size_t>(SamplesOf(kMinDelaySeconds, rate)))),
+      maxLag_(static_cast<size_t>(SamplesOf(kMaxDelaySeconds, rate))),
       powerStep_(static_cast<float>(kAdaptEvery / (kPowerSeconds * rate))),
       step_(static_cast<float>(kAdaptEvery / (kFollowSeconds * rate))) {
     const size_t size = PowerOfTwoAbove(static_cast<double>(block_ + maxLag_ + kTaps + 1));
