@@ -39,6 +39,9 @@ public:
 class ModemLines {
 public:
     virtual ~ModemLines() = default;
+    // Lines that follow the modem-control outputs say so; the port asks once when it is wired,
+    // and tells the others nothing, since a program may write the register at every tick.
+    virtual bool hearsControl() const { return false; }
     virtual void controlWritten(uint8_t /*modemControl*/) {}
     // The modem-status register at machine time t: CTS, DSR, RI, DCD in bits 4 to 7.
     virtual uint8_t status(uint8_t modemControl, MachineTime t) = 0;

@@ -24,36 +24,51 @@ Uart& com2() {
 void Uart::reset(uint16_t base, ModemLines* lines) {
     base_ = base;
     lines_ = lines;
+    hearsControl_ = lines != nullptr && lines->hearsControl();
     for (auto& r : registers_) {
         r = 0;
     }
     registers_[kLineStatus] = kTransmitterEmpty;
     claimPorts(base, kUartRegisters, this, &Uart::read, &Uart::write);
+    claimPorts(static_cast<uint16_t>(base + kModemControl), 1, this, &Uart::read,
+               &Uart::writeModemControl);
+    claimPorts(static_cast<uint16_t>(base + kModemStatus), 1, this, &Uart::readModemStatus,
+               &Uart::write);
+}
+
+// The register a port number selects; the bus hands on the port as the program gave it, with
+// the address lines above the ten it decodes.
+uint16_t Uart::registerOf(uint16_t port) const {
+    return static_cast<uint16_t>(port - base_) & (kUartRegisters - 1);
 }
 
 uint8_t Uart::read(void* self, uint16_t port) {
-    auto& uart = *static_cast<Uart*>(self);
-    const uint16_t reg = static_cast<uint16_t>(port - uart.base_);
-    if (reg == kModemStatus) {
-        // Only the four input lines exist; their change bits never latch here.
-        return uart.lines_ != nullptr
-                   ? static_cast<uint8_t>(uart.lines_->status(uart.modemControl(), machineTime()) &
-                                          0xF0)
-                   : 0;
-    }
-    return uart.registers_[reg];
+    const auto& uart = *static_cast<const Uart*>(self);
+    return uart.registers_[uart.registerOf(port)];
 }
 
 void Uart::write(void* self, uint16_t port, uint8_t value) {
     auto& uart = *static_cast<Uart*>(self);
-    const uint16_t reg = static_cast<uint16_t>(port - uart.base_);
-    if (reg == kModemControl) {
-        uart.registers_[reg] = value & kModemControlBits;
-        if (uart.lines_ != nullptr) {
-            uart.lines_->controlWritten(uart.registers_[reg]);
-        }
-    } else if (reg != kLineStatus && reg != kModemStatus) {
+    const uint16_t reg = uart.registerOf(port);
+    if (reg != kLineStatus && reg != kModemStatus) {
         uart.registers_[reg] = value;
+    }
+}
+
+uint8_t Uart::readModemStatus(void* self, uint16_t /*port*/) {
+    const auto& uart = *static_cast<const Uart*>(self);
+    // Only the four input lines exist; their change bits never latch here.
+    return uart.lines_ != nullptr
+               ? static_cast<uint8_t>(uart.lines_->status(uart.modemControl(), machineTime()) &
+                                      0xF0)
+               : 0;
+}
+
+void Uart::writeModemControl(void* self, uint16_t /*port*/, uint8_t value) {
+    auto& uart = *static_cast<Uart*>(self);
+    uart.registers_[kModemControl] = value & kModemControlBits;
+    if (uart.hearsControl_) {
+        uart.lines_->controlWritten(uart.registers_[kModemControl]);
     }
 }
 

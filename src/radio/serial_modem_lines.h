@@ -30,6 +30,7 @@ public:
     // Throws InputError when the device has no modem lines to read.
     SerialModemLines(std::unique_ptr<ModemLineDevice> device, const std::string& name);
 
+    bool hearsControl() const override { return true; }
     void controlWritten(uint8_t modemControl) override;
     // CTS, DSR, RI and DCD into bits 4 to 7. Should a read fail (a USB adapter pulled out), the
     // last lines read stand.

@@ -142,4 +142,53 @@ TEST(ModemLines, RtsSelectsBetweenTheDetectorsAndTheLevel) {
     pc::powerOn(pc::MachineSetup{});
 }
 
+// Notes every write of the modem-control register that reaches it.
+class ListeningLines : public pc::ModemLines {
+public:
+    explicit ListeningLines(bool hears) : hears_(hears) {}
+    bool hearsControl() const override { return hears_; }
+    void controlWritten(uint8_t modemControl) override { written.push_back(modemControl); }
+    uint8_t status(uint8_t modemControl, pc::MachineTime) override {
+        return static_cast<uint8_t>(0xA0 | modemControl);  // bits 0 to 3 never reach the program
+    }
+    std::vector<uint8_t> written;
+
+private:
+    bool hears_;
+};
+
+TEST(ModemLines, ControlWritesReachOnlyLinesThatFollowThemAndTheRegisterKeepsThemAnyway) {
+    for (const bool hears : {true, false}) {
+        ListeningLines lines(hears);
+        pc::MachineSetup setup;
+        setup.com1 = &lines;
+        pc::powerOn(setup);
+        outportb(kCom1ModemControl, 0xFF);
+        outportb(kCom1ModemControl, kModemControlRts);
+        EXPECT_EQ(inportb(kCom1ModemControl), kModemControlRts) << hears;
+        EXPECT_EQ(lines.written,
+                  hears ? (std::vector<uint8_t>{0x1F, kModemControlRts}) : std::vector<uint8_t>{})
+            << "only the five output bits exist";
+        EXPECT_EQ(inportb(kCom1ModemControl + kModemStatusFromControl), 0xA0) << hears;
+        pc::powerOn(pc::MachineSetup{});
+    }
+}
+
+// The bus decodes ten address lines: a port number with higher bits set reaches the same
+// register, never beyond the UART's eight.
+TEST(ModemLines, PortNumbersAboveTheDecodedLinesReachTheSameRegisters) {
+    ListeningLines lines(false);
+    pc::MachineSetup setup;
+    setup.com1 = &lines;
+    pc::powerOn(setup);
+    constexpr uint16_t kAlias = 0xFC00;
+    outportb(kAlias | kCom1ModemControl, kModemControlRts);
+    outportb(kAlias | (kCom1Base + 7), 0x5A);  // the scratch register
+    EXPECT_EQ(inportb(kCom1ModemControl), kModemControlRts);
+    EXPECT_EQ(inportb(kAlias | (kCom1Base + 7)), 0x5A);
+    EXPECT_EQ(inportb(kAlias | (kCom1Base + 5)), 0x60) << "line status: transmitter empty";
+    EXPECT_EQ(inportb(kAlias | (kCom1ModemControl + kModemStatusFromControl)), 0xA0);
+    pc::powerOn(pc::MachineSetup{});
+}
+
 }  // namespace
