@@ -5,6 +5,14 @@
 namespace radio {
 
 uint8_t DemodulatorLines::status(uint8_t modemControl, pc::MachineTime t) {
+    // A tick reads the register twice at one machine time; the source is asked once.
+    if (!cacheValid_ || cachedTime_ != t) {
+        readSourceAt(t);
+    }
+    return (modemControl & kModemControlRts) != 0 ? statusRtsOn_ : statusRtsOff_;
+}
+
+void DemodulatorLines::readSourceAt(pc::MachineTime t) {
     if (!started_) {
         started_ = true;
         origin_ = t;
@@ -12,20 +20,18 @@ uint8_t DemodulatorLines::status(uint8_t modemControl, pc::MachineTime t) {
     // The source's time runs in whole capture ticks. The timer's count restarts when the program
     // programs it: in virtual time at a tick's own time, in real time wherever the program's work
     // has got to. A restart between two ticks holds the source back by that fraction of a tick,
-    // so that real time samples the signal where virtual time does.
-    origin_ += (t - origin_) % kCaptureTickCycles;
-    // A tick reads the register twice at one machine time; the source is asked once.
-    if (!cacheValid_ || cachedTime_ != t) {
-        cached_ = source_.outputsAt(t - origin_);
-        cachedTime_ = t;
-        cacheValid_ = true;
+    // so that real time samples the signal where virtual time does. A read one tick after the
+    // last is on the same whole ticks already, which spares the division at nearly every tick.
+    if (!cacheValid_ || t - cachedTime_ != kCaptureTickCycles) {
+        origin_ += (t - origin_) % kCaptureTickCycles;
     }
-    if ((modemControl & kModemControlRts) != 0) {
-        return static_cast<uint8_t>((cached_.level & 0x0F) << 4);
-    }
-    return static_cast<uint8_t>((cached_.sync != 0 ? 0 : kModemStatusCts) |
-                                (cached_.start != 0 ? 0 : kModemStatusDsr) | kModemStatusRi |
-                                kModemStatusDcd);
+    const DemodulatorOutputs outputs = source_.outputsAt(t - origin_);
+    cachedTime_ = t;
+    cacheValid_ = true;
+    statusRtsOn_ = static_cast<uint8_t>((outputs.level & 0x0F) << 4);
+    statusRtsOff_ = static_cast<uint8_t>((outputs.sync != 0 ? 0 : kModemStatusCts) |
+                                         (outputs.start != 0 ? 0 : kModemStatusDsr) |
+                                         kModemStatusRi | kModemStatusDcd);
 }
 
 std::optional<pc::MachineTime> DemodulatorLines::endedAt() const {
