@@ -153,36 +153,34 @@ bool KeyFeeder::waitsForInputEnd() const {
     return !usedUp() && groups_[next_].gate == KeyGroup::Gate::AtInputEnd;
 }
 
-bool KeyFeeder::nextMayOpen(pc::MachineTime now,
-                            std::optional<pc::MachineTime> earliestInputEnd) const {
+pc::MachineTime KeyFeeder::nextMayOpenAt(std::optional<pc::MachineTime> earliestInputEnd) const {
     if (usedUp()) {
-        return false;
+        return kNever;
     }
-    const KeyGroup& group = groups_[next_];
-    if (group.gate == KeyGroup::Gate::AtInputEnd && !earliestInputEnd) {
-        return true;
-    }
-    return gateOpen(group, now, earliestInputEnd);
+    return opensAt(groups_[next_], earliestInputEnd).value_or(0);
 }
 
-bool KeyFeeder::gateOpen(const KeyGroup& group, pc::MachineTime now,
-                         std::optional<pc::MachineTime> inputEnd) {
+std::optional<pc::MachineTime> KeyFeeder::opensAt(const KeyGroup& group,
+                                                  std::optional<pc::MachineTime> inputEnd) {
     switch (group.gate) {
         case KeyGroup::Gate::AtSeconds:
-            return now >= pc::machineTimeFromSeconds(group.seconds);
+            return pc::machineTimeFromSeconds(group.seconds);
         case KeyGroup::Gate::AtInputEnd:
-            return inputEnd &&
-                   now >= *inputEnd + pc::machineTimeFromSeconds(kInputEndKeyDelaySeconds);
+            if (!inputEnd) {
+                return std::nullopt;
+            }
+            return *inputEnd + pc::machineTimeFromSeconds(kInputEndKeyDelaySeconds);
         case KeyGroup::Gate::None:
             break;
     }
-    return true;
+    return 0;
 }
 
 void KeyFeeder::release(pc::MachineTime now, std::optional<pc::MachineTime> inputEnd) {
     while (!usedUp()) {
         const KeyGroup& group = groups_[next_];
-        if (!gateOpen(group, now, inputEnd)) {
+        const std::optional<pc::MachineTime> opens = opensAt(group, inputEnd);
+        if (!opens || now < *opens) {
             return;
         }
         for (const ScriptedKey& key : group.keys) {

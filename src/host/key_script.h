@@ -38,6 +38,9 @@ std::vector<KeyGroup> ParseKeyScript(const std::string& script);
 // Puts the key into the keyboard buffer, as the keyboard would.
 void TypeKey(const ScriptedKey& key);
 
+// A machine time that never comes.
+constexpr pc::MachineTime kNever = UINT64_MAX;
+
 // Delay after the end of the input before the keys behind @end become available.
 constexpr double kInputEndKeyDelaySeconds = 0.5;
 
@@ -50,15 +53,19 @@ public:
     // at which the input ended, once it has.
     void release(pc::MachineTime now, std::optional<pc::MachineTime> inputEnd);
     bool usedUp() const { return next_ >= groups_.size(); }
+    // Groups released so far: what the feeder offers changes only when this moves.
+    std::size_t released() const { return next_; }
     // The next group waits for the end of the input.
     bool waitsForInputEnd() const;
-    // Whether the next group's gate can be open at machine time now, for an input known to end
-    // no earlier than earliestInputEnd (unknown: it may end at any time).
-    bool nextMayOpen(pc::MachineTime now, std::optional<pc::MachineTime> earliestInputEnd) const;
+    // The earliest machine time at which the next group's gate can open, for an input known to
+    // end no earlier than earliestInputEnd (unknown: it may end at any time, so 0); never, once
+    // the script is used up.
+    pc::MachineTime nextMayOpenAt(std::optional<pc::MachineTime> earliestInputEnd) const;
 
 private:
-    static bool gateOpen(const KeyGroup& group, pc::MachineTime now,
-                         std::optional<pc::MachineTime> inputEnd);
+    // When the group's gate opens; nullopt while it waits for an end that is not known yet.
+    static std::optional<pc::MachineTime> opensAt(const KeyGroup& group,
+                                                  std::optional<pc::MachineTime> inputEnd);
 
     std::vector<KeyGroup> groups_;
     std::size_t next_ = 0;

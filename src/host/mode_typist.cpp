@@ -22,32 +22,34 @@ void TypeModeKey(int mode) {
 }  // namespace
 
 void ModeTypist::service() {
+    if (givenTyped_) {
+        return;
+    }
     // The receiver reads the demodulator first once its start-up is through the banner.
     if (!lines_.started()) {
         return;
     }
     if (given_) {
-        if (!givenTyped_) {
-            givenTyped_ = true;
-            TypeModeKey(*given_);
-        }
+        givenTyped_ = true;
+        TypeModeKey(*given_);
         return;
     }
+    // Called at every tick: nothing is to be done before the time worked out last.
     const pc::MachineTime now = pc::machineTime() - lines_.origin();
+    if (now < dueAt_) {
+        return;
+    }
     while (true) {
         if (!next_) {
-            if (asked_ && now - askedAt_ < kAskEvery) {
-                return;
-            }
-            asked_ = true;
-            askedAt_ = now;
             next_ = source_.pictureAhead(nextIndex_, now + kAskAhead);
             if (!next_) {
+                dueAt_ = now + kAskEvery;
                 return;
             }
             ++nextIndex_;
         }
         if (now < next_->begin + kIntoTone) {
+            dueAt_ = next_->begin + kIntoTone;
             return;
         }
         const int mode = next_->mode;
@@ -55,7 +57,6 @@ void ModeTypist::service() {
             TypeModeKey(mode);
         }
         next_.reset();
-        asked_ = false;
     }
 }
 

@@ -31,8 +31,8 @@ private:
     std::optional<int> given_;
     bool givenTyped_ = false;
     std::optional<radio::PictureAhead> next_;
-    pc::MachineTime askedAt_ = 0;
-    bool asked_ = false;
+    // Source time before which there is nothing to do: the next look-ahead, or the next key.
+    pc::MachineTime dueAt_ = 0;
     std::size_t nextIndex_ = 0;  // of the picture to ask for
 };
 

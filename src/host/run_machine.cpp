@@ -58,7 +58,7 @@ radio::OpenedInput openInput(const HostOptions& options) {
 // At every wait of the program, the host's own services (mode keys, received pictures, how the
 // receiving goes) before the display's. Called straight, not through std::function: in virtual
 // time every tick is a wait.
-class ObservedDisplay : public Display {
+class ObservedDisplay final : public Display {
 public:
     explicit ObservedDisplay(Display& display) : display_(display) {}
     ModeTypist* typist = nullptr;
@@ -162,9 +162,10 @@ int reportUsageError(const std::string& message) {
 
 // Virtual time with the host's services at every wait: stop signals, and the window's keys and
 // screen when there is one.
-class HostedVirtualClock : public pc::MachineClock {
+class HostedVirtualClock final : public pc::MachineClock {
 public:
-    HostedVirtualClock(VirtualClock& clock, Display& display) : clock_(clock), display_(display) {}
+    HostedVirtualClock(VirtualClock& clock, ObservedDisplay& display)
+        : clock_(clock), display_(display) {}
 
     pc::MachineTime now() override { return clock_.now(); }
     void idle() override {
@@ -192,7 +193,7 @@ public:
 
 private:
     VirtualClock& clock_;
-    Display& display_;
+    ObservedDisplay& display_;  // its own type: called at every tick, straight
 };
 
 }  // namespace
@@ -268,7 +269,7 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
     KeyFeeder keys(std::move(keyGroups));
     const bool endWhenScriptDone = !display->interactive();
     VirtualClock virtualClock(keys, *progress, endWhenScriptDone);
-    HostedVirtualClock hostedClock(virtualClock, *display);
+    HostedVirtualClock hostedClock(virtualClock, observed);
     std::optional<RealtimeClock> realtimeClock;
     if (options.time == TimeMode::Real) {
         realtimeClock.emplace(keys, *progress, *display, endWhenScriptDone,

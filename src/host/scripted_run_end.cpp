@@ -35,9 +35,14 @@ void ScriptedRunEnd::polled(pc::MachineTime now) {
     if (!enabled_) {
         return;
     }
-    // While the script has keys to give, nothing more is looked at: this runs at every tick.
+    // While the script has keys to give, nothing more is looked at: this runs at every tick. An
+    // input once started stays so, so only a release of keys can change that.
+    if (keysLeftWhileReleased_ == keys_.released()) {
+        return;
+    }
     if (!scriptExhausted()) {
         quietSince_.reset();
+        keysLeftWhileReleased_ = keys_.released();
         return;
     }
     // A text screen that polls the keyboard before any input has begun is a prompt: it waits

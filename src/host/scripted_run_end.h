@@ -3,6 +3,8 @@
 // script can give no more keys, a blocking key read or a prompt polling on a text screen ends it
 // at once, and a polling program kQuietEndSeconds of machine time after the input ended (or
 // never started).
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "host/key_script.h"
@@ -33,6 +35,9 @@ private:
     const radio::InputProgress& input_;
     bool enabled_;
     std::optional<pc::MachineTime> quietSince_;
+    // The script has keys left for as long as the feeder stays at this many groups released.
+    static constexpr std::size_t kNotKnown = SIZE_MAX;
+    std::size_t keysLeftWhileReleased_ = kNotKnown;
     mutable bool inputStarted_ = false;
 };
 

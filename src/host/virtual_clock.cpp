@@ -1,5 +1,7 @@
 #include "host/virtual_clock.h"
 
+#include <algorithm>
+
 namespace host {
 
 VirtualClock::VirtualClock(KeyFeeder& keys, const radio::InputProgress& input,
@@ -7,19 +9,15 @@ VirtualClock::VirtualClock(KeyFeeder& keys, const radio::InputProgress& input,
     : keys_(keys), input_(input), end_(keys, input, endWhenScriptDone) {}
 
 void VirtualClock::releaseKeys() {
-    // Keys were released for this machine time already: nothing more can be due.
-    if (releasedOnce_ && releasedAt_ == now_) {
+    // Asked at every tick, so the answer is a time, worked out once: an input's end, once known,
+    // never moves earlier, so until machine time comes near the end last seen no key behind it is
+    // due and the input need not be asked.
+    if (now_ < keysDueAt_) {
         return;
     }
-    releasedOnce_ = true;
-    releasedAt_ = now_;
-    // An input's end, once known, never moves earlier: until machine time comes near the end
-    // last seen, no key behind it is due and the input need not be asked at every tick.
-    if (!keys_.nextMayOpen(now_, inputEnd_)) {
-        return;
-    }
-    inputEnd_ = input_.endedAt();
-    keys_.release(now_, inputEnd_);
+    const std::optional<pc::MachineTime> inputEnd = input_.endedAt();
+    keys_.release(now_, inputEnd);
+    keysDueAt_ = std::max(now_ + 1, keys_.nextMayOpenAt(inputEnd));
 }
 
 void VirtualClock::step() {

@@ -8,7 +8,7 @@
 
 namespace host {
 
-class VirtualClock : public pc::MachineClock {
+class VirtualClock final : public pc::MachineClock {
 public:
     // With endWhenScriptDone (no display to type on), a run ends by itself once the script can
     // give no more keys: a blocking read at once, a polling program 10 s after the input ended.
@@ -30,9 +30,9 @@ private:
     const radio::InputProgress& input_;
     ScriptedRunEnd end_;
     pc::MachineTime now_ = 0;
-    bool releasedOnce_ = false;
-    pc::MachineTime releasedAt_ = 0;
-    std::optional<pc::MachineTime> inputEnd_;  // the input's end when last asked
+    // No key can be due before this: the keys were released for the machine time before it, and
+    // the next group's gate opens no earlier.
+    pc::MachineTime keysDueAt_ = 0;
 };
 
 }  // namespace host

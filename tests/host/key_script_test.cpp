@@ -48,16 +48,20 @@ TEST(KeyScript, GatesHoldBackEverythingBehindThem) {
     host::KeyFeeder feeder(ParseKeyScript("a @1.5 b @end c @0 d"));
     feeder.release(0, std::nullopt);
     EXPECT_EQ(Drain(), std::vector<uint8_t>{'a'});
+    EXPECT_EQ(feeder.nextMayOpenAt(std::nullopt), pc::machineTimeFromSeconds(1.5));
     feeder.release(pc::machineTimeFromSeconds(1.49), std::nullopt);
     EXPECT_TRUE(Drain().empty());
     feeder.release(pc::machineTimeFromSeconds(1.5), std::nullopt);
     EXPECT_EQ(Drain(), std::vector<uint8_t>{'b'});
     EXPECT_TRUE(feeder.waitsForInputEnd());
     const pc::MachineTime end = pc::machineTimeFromSeconds(10);
+    EXPECT_EQ(feeder.nextMayOpenAt(std::nullopt), 0u) << "an end not known may come at once";
+    EXPECT_EQ(feeder.nextMayOpenAt(end), pc::machineTimeFromSeconds(10.5));
     feeder.release(pc::machineTimeFromSeconds(10.4), end);
     EXPECT_TRUE(Drain().empty()) << "@end waits half a second after the input's end";
     feeder.release(pc::machineTimeFromSeconds(10.5), end);
     EXPECT_EQ(Drain(), (std::vector<uint8_t>{'c', 'd'}));
+    EXPECT_EQ(feeder.nextMayOpenAt(end), host::kNever);
 }
 
 TEST(KeyScript, BadTokensAreNamed) {
