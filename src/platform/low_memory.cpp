@@ -1,7 +1,6 @@
 #include "platform/low_memory.h"
 
-#include <cstring>
-#include <vector>
+#include <array>
 
 #include "platform/machine_internal.h"
 
@@ -11,7 +10,10 @@ namespace {
 constexpr uint32_t kMemorySize = 1u << 20;
 constexpr uint32_t kAddressMask = kMemorySize - 1;
 
-std::vector<uint8_t> memory(kMemorySize);
+// Static storage starts out zero without being touched, so that a run costs only the pages it
+// writes; from the second power-on on, what the last run wrote is cleared.
+std::array<uint8_t, kMemorySize> memory;
+bool poweredOnBefore = false;
 
 uint8_t* at(uint16_t segment, uint16_t offset) {
     return &memory[((uint32_t{segment} << 4) + offset) & kAddressMask];
@@ -20,7 +22,10 @@ uint8_t* at(uint16_t segment, uint16_t offset) {
 }  // namespace
 
 void resetLowMemory() {
-    std::fill(memory.begin(), memory.end(), uint8_t{0});
+    if (poweredOnBefore) {
+        memory.fill(0);
+    }
+    poweredOnBefore = true;
 }
 
 }  // namespace pc

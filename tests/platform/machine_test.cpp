@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/interrupts.h"
+#include "platform/low_memory.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "radio/demodulator_lines.h"
@@ -124,6 +125,23 @@ TEST_F(MachineTest, NoFurtherTimerInterruptUntilEndOfInterrupt) {
     outportb(kPicCommand, kEndOfInterrupt);
     enable();
     EXPECT_EQ(handlerTimes, (std::vector<pc::MachineTime>{100, 200, 300, 400, 500}));
+}
+
+TEST_F(MachineTest, PowerOnClearsWhatTheLastRunLeftInMemory) {
+    struct Place {
+        uint16_t segment;
+        uint16_t offset;
+    };
+    // The heap's first byte, the last byte of conventional memory, the top of the megabyte.
+    const Place places[] = {{0x1000, 0x0000}, {0x9FFF, 0x000F}, {0xF000, 0xFFFF}};
+    for (const Place& place : places) {
+        pokeb(place.segment, place.offset, 0xA5);
+    }
+    pc::powerOn(pc::MachineSetup{});
+    for (const Place& place : places) {
+        EXPECT_EQ(peekb(place.segment, place.offset), 0)
+            << std::hex << place.segment << ":" << place.offset;
+    }
 }
 
 TEST(ModemLines, RtsSelectsBetweenTheDetectorsAndTheLevel) {
