@@ -63,7 +63,9 @@ void VideoAdapter::reset() {
 
 void VideoAdapter::setTextMode() {
     if (mode_.graphics) {
-        saved_ = currentScreen();
+        // The screen's memory becomes the last graphics screen as it stands: nothing is copied.
+        std::vector<Rgb> palette = shownPalette();
+        saved_ = ScreenImage{mode_.width, mode_.height, std::move(pixels_), std::move(palette)};
     }
     mode_ = VideoMode{};
     pixels_.clear();
@@ -75,6 +77,11 @@ void VideoAdapter::setTextMode() {
 
 void VideoAdapter::setGraphicsMode(int width, int height, int colours, ColourOutput output) {
     mode_ = {true, width, height, colours, output};
+    if (saved_) {
+        // Out of sight while a graphics screen is shown: its memory, already touched, is reused.
+        pixels_ = std::move(saved_->pixels);
+        saved_.reset();
+    }
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     cursor_ = {};
     loadDefaultPalette();
@@ -197,12 +204,16 @@ void VideoAdapter::setCursor(CursorPosition position) {
     changed();
 }
 
-ScreenImage VideoAdapter::currentScreen() const {
-    ScreenImage image{mode_.width, mode_.height, pixels_, {}};
+std::vector<Rgb> VideoAdapter::shownPalette() const {
+    std::vector<Rgb> palette;
     for (int colour = 0; colour < mode_.colours; ++colour) {
-        image.palette.push_back(colourRgb(colour));
+        palette.push_back(colourRgb(colour));
     }
-    return image;
+    return palette;
+}
+
+ScreenImage VideoAdapter::currentScreen() const {
+    return {mode_.width, mode_.height, pixels_, shownPalette()};
 }
 
 std::optional<ScreenImage> VideoAdapter::lastGraphicsScreen() const {

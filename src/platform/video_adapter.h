@@ -120,6 +120,8 @@ public:
 private:
     std::size_t rowLength() const { return static_cast<std::size_t>(mode_.width); }
     ScreenImage currentScreen() const;
+    // The light of each colour number of the graphics mode.
+    std::vector<Rgb> shownPalette() const;
     void loadDefaultPalette();
 
     VideoMode mode_;
