@@ -71,8 +71,23 @@ bool WrittenInPlace(const std::filesystem::path& target) {
     return ::stat(target.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
 }
 
-// Runs write() on the stream and closes it: the reason of the first failure, if any. A file is
-// synced, so that it is complete on the disk before it takes the target's name.
+// Waits until the file's data has been written to the disk, so that an error of the write shows
+// here and the data is there before the file takes the target's name; on a journalling file
+// system, whatever later commits the new name also commits this data. Unlike fsync it does not
+// wait for the journal to commit everything else that is pending (other programs' files too),
+// which can take longer than the whole decode: the name was never committed at once either.
+bool WriteOut(int fd) {
+    constexpr unsigned kWriteAndWait =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (::sync_file_range(fd, 0, 0, kWriteAndWait) == 0) {
+        return true;
+    }
+    // A file system without it.
+    return (errno == EINVAL || errno == ENOSYS || errno == ESPIPE) && ::fsync(fd) == 0;
+}
+
+// Runs write() on the stream and closes it: the reason of the first failure, if any. A file's
+// data is written out, so that it is complete on the disk before it takes the target's name.
 WriteFailure WriteAndClose(std::FILE* out, const std::function<bool(std::FILE*)>& write,
                            bool sync) {
     bool written = write(out);
@@ -81,7 +96,7 @@ WriteFailure WriteAndClose(std::FILE* out, const std::function<bool(std::FILE*)>
         written = false;
         error = errno;
     }
-    if (written && sync && ::fsync(::fileno(out)) != 0) {
+    if (written && sync && !WriteOut(::fileno(out))) {
         written = false;
         error = errno;
     }
