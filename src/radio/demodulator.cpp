@@ -91,7 +91,7 @@ struct Demodulator::State {
     }
 
     // The decision on channel sample m, in steps.
-    void decide(uint64_t m);
+    void decide(uint64_t m, uint8_t* outputs);
     void takeStartTone(uint64_t m);
     void detectSyncOn(uint64_t m);
     void restartForTone(uint64_t m);
@@ -99,7 +99,7 @@ struct Demodulator::State {
     void measureLineSync(uint64_t m);
     void raiseStart(uint64_t m);
     float level(uint64_t m) const;
-    void emit(float levelNow);
+    void emit(float levelNow, uint8_t* p);
 
     int decimation;
     double rate;  // after decimation
@@ -140,14 +140,15 @@ struct Demodulator::State {
     double offsetHz = 0;
     double snrDb = kInitialSnrDb;
     RecentMedian<kSnrSyncs> snrSyncs;
-    // The outputs for the input samples from decision m - 1 to decision m, made at m: levels
-    // interpolated between the two, a sync edge where the short window crossed its threshold.
-    // Decisions come at 5 to 8 kHz, and a line that starts a sample late is a column off.
+    // Each decision at m makes the outputs for the input samples from decision m - 1 to m:
+    // levels interpolated between the two, a sync edge where the short window crossed its
+    // threshold. Decisions come at 3.6 to 5.4 kHz, and a line that starts a sample late is a column
+    // off. Those of the outputs that run on past a block's end wait here for the next block.
     std::vector<uint8_t> pending;
     // The middle of each of those samples' periods (a reader holds an output until the next), as
     // a fraction of the step from m - 1 to m.
     std::vector<float> subPosition;
-    size_t nextPending = 0;
+    size_t nextPending = 0;  // the first of them not yet given out
     float lastLevel = 0;
     bool lastSync = false, lastStart = false;
     float crossing = 0;  // of a sync edge decided at m, as a fraction of the step from m - 1
@@ -205,26 +206,30 @@ void Demodulator::State::block(const float* in, size_t count, uint8_t* out) {
     const size_t samples = channel.process(in, count, channelOut.data(), channelAt.data());
     const uint64_t first = products.next();
     analyse(samples);
-    // Kept here rather than in the state, which the stores to out might alias.
-    const uint8_t* outputs = pending.data();
-    size_t next = nextPending;
-    size_t i = 0;
+    const auto steps = static_cast<size_t>(decimation);
+    uint8_t* const carried = pending.data();
+    // The inputs before the block's first decision carry what the last block's final one made.
+    const size_t head = samples > 0 ? channelAt[0] : count;
+    std::copy_n(carried + nextPending, head, out);
+    nextPending += head;
     for (size_t j = 0; j < samples; ++j) {
         // A decision comes every decimation samples, the first after decimation - 1 of them;
-        // the input sample it is due at is the first to carry it.
-        for (; i < channelAt[j]; ++i) {
-            out[i] = outputs[next++];
-        }
+        // the input sample it is due at is the first to carry it. Its outputs go straight to
+        // out, unless they run on past the block's end.
+        const size_t at = channelAt[j];
+        const size_t room = std::min(steps, count - at);
+        uint8_t* const to = room == steps ? out + at : carried;
         const uint64_t h = first + j;
         if (h > static_cast<uint64_t>(lookahead)) {
-            decide(h - static_cast<uint64_t>(lookahead));
+            decide(h - static_cast<uint64_t>(lookahead), to);
+        } else if (to != carried) {
+            std::copy_n(carried, steps, to);
         }
-        next = 0;
+        if (to == carried) {
+            std::copy_n(carried, room, out + at);
+        }
+        nextPending = room;
     }
-    for (; i < count; ++i) {
-        out[i] = outputs[next++];
-    }
-    nextPending = next;
 }
 
 void Demodulator::State::analyse(size_t count) {
@@ -385,13 +390,12 @@ float Demodulator::State::level(uint64_t m) const {
     return std::clamp(static_cast<float>((levelHz - kBlackHz) * (1 / kHzPerLevel)), 0.0f, 15.0f);
 }
 
-void Demodulator::State::emit(float levelNow) {
+void Demodulator::State::emit(float levelNow, uint8_t* p) {
     const auto pack = [](bool syncOn, bool startOn, float levelValue) {
         return PackOutputs({static_cast<uint8_t>(syncOn ? 1 : 0),
                             static_cast<uint8_t>(startOn ? 1 : 0),
                             static_cast<uint8_t>(levelValue + 0.5f)});
     };
-    uint8_t* p = pending.data();
     const float* u = subPosition.data();
     const size_t n = pending.size();
     if (sync != lastSync) {
@@ -406,11 +410,13 @@ void Demodulator::State::emit(float levelNow) {
                         lastLevel + (levelNow - lastLevel) * share);
         }
     } else {
-        // Levels lie within 0 to 15, so that only the flags need placing.
+        // Levels lie within 0 to 15, so that only the flags need placing. The level's ends in
+        // locals, which the stores to p might otherwise alias.
         const uint8_t flags = pack(sync, start, 0.0f);
+        const float from = lastLevel;
+        const float rise = levelNow - lastLevel;
         for (size_t k = 0; k < n; ++k) {
-            p[k] = static_cast<uint8_t>(
-                flags | static_cast<uint8_t>(lastLevel + (levelNow - lastLevel) * u[k] + 0.5f));
+            p[k] = static_cast<uint8_t>(flags | static_cast<uint8_t>(from + rise * u[k] + 0.5f));
         }
     }
     lastSync = sync;
@@ -418,7 +424,7 @@ void Demodulator::State::emit(float levelNow) {
     lastLevel = levelNow;
 }
 
-void Demodulator::State::decide(uint64_t m) {
+void Demodulator::State::decide(uint64_t m, uint8_t* outputs) {
     takeStartTone(m);
     if (sync) {
         restartForTone(m);
@@ -427,7 +433,7 @@ void Demodulator::State::decide(uint64_t m) {
         detectSyncOn(m);
     }
     raiseStart(m);
-    emit(level(m));
+    emit(level(m), outputs);
 }
 
 Demodulator::Demodulator(double sampleRate) {
