@@ -2,6 +2,11 @@
 
 namespace pc {
 
+uint8_t readOpenBus(void*, uint16_t) {
+    return kOpenBus;
+}
+void writeOpenBus(void*, uint16_t, uint8_t) {}
+
 PortSlot portSlots[kPortMask + 1];
 
 void releaseAllPorts() {
@@ -12,7 +17,9 @@ void releaseAllPorts() {
 
 void claimPorts(uint16_t first, uint16_t count, void* device, PortRead read, PortWrite write) {
     for (uint32_t p = first; p < uint32_t{first} + count; ++p) {
-        portSlots[p & kPortMask] = PortSlot{device, read, write};
+        // A device that only reads or only writes leaves the open bus on the other side.
+        portSlots[p & kPortMask] = PortSlot{device, read != nullptr ? read : &readOpenBus,
+                                            write != nullptr ? write : &writeOpenBus};
     }
 }
 

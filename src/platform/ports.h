@@ -7,15 +7,19 @@ namespace pc {
 using PortRead = uint8_t (*)(void* device, uint16_t port);
 using PortWrite = void (*)(void* device, uint16_t port, uint8_t value);
 
-struct PortSlot {
-    void* device = nullptr;
-    PortRead read = nullptr;
-    PortWrite write = nullptr;
-};
-
-// The PC decodes ten address lines for I/O; an unclaimed port reads 0xFF.
+// The PC decodes ten address lines for I/O; an unclaimed port reads 0xFF and ignores writes.
 constexpr uint16_t kPortMask = 0x3FF;
 constexpr uint8_t kOpenBus = 0xFF;
+uint8_t readOpenBus(void* device, uint16_t port);
+void writeOpenBus(void* device, uint16_t port, uint8_t value);
+
+// Every slot holds functions, the open bus's where no device claims the port.
+struct PortSlot {
+    void* device = nullptr;
+    PortRead read = &readOpenBus;
+    PortWrite write = &writeOpenBus;
+};
+
 extern PortSlot portSlots[kPortMask + 1];
 
 }  // namespace pc
@@ -23,14 +27,12 @@ extern PortSlot portSlots[kPortMask + 1];
 // Port access is on the capture tick's path: one table lookup and one call into the device.
 inline void outportb(uint16_t port, uint8_t value) {
     const pc::PortSlot& slot = pc::portSlots[port & pc::kPortMask];
-    if (slot.write != nullptr) {
-        slot.write(slot.device, port, value);
-    }
+    slot.write(slot.device, port, value);
 }
 
 inline uint8_t inportb(uint16_t port) {
     const pc::PortSlot& slot = pc::portSlots[port & pc::kPortMask];
-    return slot.read != nullptr ? slot.read(slot.device, port) : pc::kOpenBus;
+    return slot.read(slot.device, port);
 }
 
 constexpr uint16_t kCom1Base = 0x3F8;
