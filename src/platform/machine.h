@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ports.h"
 #include "platform/video_adapter.h"
 
 namespace pc {
@@ -45,6 +46,31 @@ public:
     virtual void controlWritten(uint8_t /*modemControl*/) {}
     // The modem-status register at machine time t: CTS, DSR, RI, DCD in bits 4 to 7.
     virtual uint8_t status(uint8_t modemControl, MachineTime t) = 0;
+
+    // Lines whose inputs change with nothing but machine time and RTS may hold the register's
+    // two readings at the time they were last read: the port answers further reads at that time
+    // from them without asking the lines again (a tick reads it once with RTS off, once on).
+    bool holdsStatusAt(MachineTime t) const { return holding_ && heldAt_ == t; }
+    uint8_t heldStatus(uint8_t modemControl) const {
+        return (modemControl & kModemControlRts) != 0 ? heldRtsOn_ : heldRtsOff_;
+    }
+
+protected:
+    void holdStatus(MachineTime t, uint8_t rtsOff, uint8_t rtsOn) {
+        holding_ = true;
+        heldAt_ = t;
+        heldRtsOff_ = rtsOff;
+        heldRtsOn_ = rtsOn;
+    }
+    // Whether readings are held (none before the first read), and their time.
+    bool holding() const { return holding_; }
+    MachineTime heldAt() const { return heldAt_; }
+
+private:
+    bool holding_ = false;
+    uint8_t heldRtsOff_ = 0;
+    uint8_t heldRtsOn_ = 0;
+    MachineTime heldAt_ = 0;
 };
 
 struct MachineSetup {

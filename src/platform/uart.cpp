@@ -57,11 +57,15 @@ void Uart::write(void* self, uint16_t port, uint8_t value) {
 
 uint8_t Uart::readModemStatus(void* self, uint16_t /*port*/) {
     const auto& uart = *static_cast<const Uart*>(self);
+    if (uart.lines_ == nullptr) {
+        return 0;
+    }
+    const MachineTime t = machineTime();
+    const uint8_t control = uart.modemControl();
+    const uint8_t status = uart.lines_->holdsStatusAt(t) ? uart.lines_->heldStatus(control)
+                                                         : uart.lines_->status(control, t);
     // Only the four input lines exist; their change bits never latch here.
-    return uart.lines_ != nullptr
-               ? static_cast<uint8_t>(uart.lines_->status(uart.modemControl(), machineTime()) &
-                                      0xF0)
-               : 0;
+    return static_cast<uint8_t>(status & 0xF0);
 }
 
 void Uart::writeModemControl(void* self, uint16_t /*port*/, uint8_t value) {

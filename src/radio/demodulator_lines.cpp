@@ -6,10 +6,10 @@ namespace radio {
 
 uint8_t DemodulatorLines::status(uint8_t modemControl, pc::MachineTime t) {
     // A tick reads the register twice at one machine time; the source is asked once.
-    if (!cacheValid_ || cachedTime_ != t) {
+    if (!holdsStatusAt(t)) {
         readSourceAt(t);
     }
-    return (modemControl & kModemControlRts) != 0 ? statusRtsOn_ : statusRtsOff_;
+    return heldStatus(modemControl);
 }
 
 void DemodulatorLines::readSourceAt(pc::MachineTime t) {
@@ -22,16 +22,15 @@ void DemodulatorLines::readSourceAt(pc::MachineTime t) {
     // has got to. A restart between two ticks holds the source back by that fraction of a tick,
     // so that real time samples the signal where virtual time does. A read one tick after the
     // last is on the same whole ticks already, which spares the division at nearly every tick.
-    if (!cacheValid_ || t - cachedTime_ != kCaptureTickCycles) {
+    if (!holding() || t - heldAt() != kCaptureTickCycles) {
         origin_ += (t - origin_) % kCaptureTickCycles;
     }
     const DemodulatorOutputs outputs = source_.outputsAt(t - origin_);
-    cachedTime_ = t;
-    cacheValid_ = true;
-    statusRtsOn_ = static_cast<uint8_t>((outputs.level & 0x0F) << 4);
-    statusRtsOff_ = static_cast<uint8_t>((outputs.sync != 0 ? 0 : kModemStatusCts) |
-                                         (outputs.start != 0 ? 0 : kModemStatusDsr) |
-                                         kModemStatusRi | kModemStatusDcd);
+    holdStatus(t,
+               static_cast<uint8_t>((outputs.sync != 0 ? 0 : kModemStatusCts) |
+                                    (outputs.start != 0 ? 0 : kModemStatusDsr) | kModemStatusRi |
+                                    kModemStatusDcd),
+               static_cast<uint8_t>((outputs.level & 0x0F) << 4));
 }
 
 std::optional<pc::MachineTime> DemodulatorLines::endedAt() const {

@@ -33,16 +33,13 @@ public:
     pc::MachineTime origin() const { return origin_; }
 
 private:
-    // The source asked at machine time t, and the register as it reads there with RTS off and on.
+    // The source asked at machine time t, and the register held as it reads there with RTS off
+    // and on.
     void readSourceAt(pc::MachineTime t);
 
     SignalSource& source_;
     bool started_ = false;
     pc::MachineTime origin_ = 0;  // machine time of the first status read: source time 0
-    pc::MachineTime cachedTime_ = 0;
-    bool cacheValid_ = false;
-    uint8_t statusRtsOff_ = 0;
-    uint8_t statusRtsOn_ = 0;
     mutable std::optional<pc::MachineTime> end_;  // source time
 };
 
