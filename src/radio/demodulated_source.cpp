@@ -351,23 +351,28 @@ DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
     return UnpackOutputs(ring_[n & ringMask_]);
 }
 
+// Out of line, so that the path taken at nearly every tick needs no frame of its own.
+__attribute__((noinline)) void DemodulatedSource::catchUpWithReader(uint64_t n) {
+    // Told first what is wanted, the reader never waits for room while this waits for it.
+    wanted_.store(n);
+    roomWait_.notify();
+    // Woken once the reader is some blocks ahead, not for every block: fewer wake-ups, and a
+    // receiver on the reader's core lets it run longer at a time.
+    const uint64_t last = knownLength_ ? *knownLength_ - 1 : UINT64_MAX;
+    const uint64_t target = std::max(n, std::min(n + kWakeLeadBlocks * blockSize_, last));
+    wakeWritten_.store(target);
+    waitForReader([&] { return written_.load(std::memory_order_acquire) > target; });
+    wakeWritten_.store(kNobodyWaits);
+    seenWritten_ = written_.load(std::memory_order_acquire);
+    inputOver_ = n >= seenWritten_;  // the wait ended only because the input did
+    tellAt_ = n + blockSize_;
+}
+
 DemodulatorOutputs DemodulatedSource::pipelinedOutputsAt(uint64_t n) {
     // Asked once a tick: only where the reader has not yet got so far does this wait, and the
     // reader hears of the receiver's progress once a block, not at every sample.
     if (n >= seenWritten_ && !inputOver_) {
-        // Told first what is wanted, the reader never waits for room while this waits for it.
-        wanted_.store(n);
-        roomWait_.notify();
-        // Woken once the reader is some blocks ahead, not for every block: fewer wake-ups, and a
-        // receiver on the reader's core lets it run longer at a time.
-        const uint64_t last = knownLength_ ? *knownLength_ - 1 : UINT64_MAX;
-        const uint64_t target = std::max(n, std::min(n + kWakeLeadBlocks * blockSize_, last));
-        wakeWritten_.store(target);
-        waitForReader([&] { return written_.load(std::memory_order_acquire) > target; });
-        wakeWritten_.store(kNobodyWaits);
-        seenWritten_ = written_.load(std::memory_order_acquire);
-        inputOver_ = n >= seenWritten_;  // the wait ended only because the input did
-        tellAt_ = n + blockSize_;
+        catchUpWithReader(n);
     } else {
         wanted_.store(n, std::memory_order_relaxed);
         if (n >= tellAt_) {

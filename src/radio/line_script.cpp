@@ -25,6 +25,10 @@ public:
     explicit LineScriptSource(std::vector<Run> runs) : runs_(std::move(runs)) {}
 
     DemodulatorOutputs outputsAt(pc::MachineTime t) override {
+        // Asked at every tick, and most ticks fall within the run of the one before.
+        if (t >= runs_[current_].begin && t < currentEnd_) {
+            return runs_[current_].outputs;
+        }
         // Reads come in time order, so the current run moves forward only.
         if (runs_[current_].begin > t) {
             current_ = 0;
@@ -32,14 +36,17 @@ public:
         while (current_ + 1 < runs_.size() && runs_[current_ + 1].begin <= t) {
             ++current_;
         }
+        currentEnd_ = current_ + 1 < runs_.size() ? runs_[current_ + 1].begin : kNoEnd;
         return runs_[current_].outputs;
     }
 
     std::optional<pc::MachineTime> endTime() const override { return runs_.back().begin; }
 
 private:
+    static constexpr pc::MachineTime kNoEnd = UINT64_MAX;
     std::vector<Run> runs_;
     std::size_t current_ = 0;
+    pc::MachineTime currentEnd_ = 0;  // where the current run ends; 0 until the first read
 };
 
 constexpr bool IsBlank(char c) {

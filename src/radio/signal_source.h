@@ -10,7 +10,9 @@
 
 namespace radio {
 
-struct DemodulatorOutputs {
+// Four bytes with its padding, so that it is returned in a register and built there, not
+// assembled in memory and read back at every tick.
+struct alignas(4) DemodulatorOutputs {
     uint8_t sync = 0;   // line sync: 1 while the sync tone is present
     uint8_t start = 0;  // picture start
     uint8_t level = 0;  // brightness 0 to 15
