@@ -31,15 +31,7 @@ bool ScriptedRunEnd::scriptExhausted() const {
     return keys_.usedUp() || (keys_.waitsForInputEnd() && !inputStarted());
 }
 
-void ScriptedRunEnd::polled(pc::MachineTime now) {
-    if (!enabled_) {
-        return;
-    }
-    // While the script has keys to give, nothing more is looked at: this runs at every tick. An
-    // input once started stays so, so only a release of keys can change that.
-    if (keysLeftWhileReleased_ == keys_.released()) {
-        return;
-    }
+void ScriptedRunEnd::lookAtTheRun(pc::MachineTime now) {
     if (!scriptExhausted()) {
         quietSince_.reset();
         keysLeftWhileReleased_ = keys_.released();

@@ -22,12 +22,19 @@ public:
     ScriptedRunEnd(const KeyFeeder& keys, const radio::InputProgress& input, bool enabled);
 
     // The program polled and found no key, at machine time now; throws RunStopped once the run
-    // has been quiet for long enough.
-    void polled(pc::MachineTime now);
+    // has been quiet for long enough. At every tick: while the script has keys to give, nothing
+    // more is looked at, and since an input once started stays so, only a release of keys can
+    // change that.
+    void polled(pc::MachineTime now) {
+        if (enabled_ && keysLeftWhileReleased_ != keys_.released()) {
+            lookAtTheRun(now);
+        }
+    }
     // The program blocks on a key read with none waiting; throws RunStopped if none can come.
     void waitingForKey() const;
 
 private:
+    void lookAtTheRun(pc::MachineTime now);
     bool scriptExhausted() const;
     bool inputStarted() const;
 
