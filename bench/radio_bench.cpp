@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "radio/demodulator.h"
+#include "radio/demodulator_carrier.h"
 #include "radio/demodulator_echo.h"
 #include "radio/encoder.h"
 #include "radio/round_trip.h"
@@ -64,12 +65,11 @@ BENCHMARK(BM_DemodulatorModeX)
     ->Arg(48000)
     ->Unit(benchmark::kMillisecond);
 
-// The echo canceller alone at the channel's rate for 11,025 Hz, on ten seconds of a baseband FM
-// signal whose tone jumps every few milliseconds, without an echo (the argument 0: only the
-// search runs) and with one of 5 ms at -6 dB (1: the canceller too). s_per_sample is per channel
-// sample; a third of it is the cost per input sample.
-void BM_EchoCanceller(benchmark::State& state) {
-    constexpr double kChannelRate = kRate / 3;
+// Ten seconds of a baseband FM signal at the channel's rate for 11,025 Hz, whose tone jumps every
+// few milliseconds.
+constexpr double kChannelRate = kRate / 3;
+
+std::vector<std::complex<float>> BasebandJumps() {
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> hz(-550, 550);
     std::vector<std::complex<float>> y;
@@ -80,25 +80,68 @@ void BM_EchoCanceller(benchmark::State& state) {
             y.push_back(std::polar(1.0f, static_cast<float>(phase)));
         }
     }
-    if (state.range(0) != 0) {
-        const auto delay = static_cast<size_t>(0.005 * kChannelRate);
-        for (size_t n = y.size(); n-- > delay;) {
-            y[n] += 0.5f * y[n - delay];
-        }
+    return y;
+}
+
+// One canceller through the whole signal, out of line so that a profile shows the stage's own
+// cost apart from the signal's making.
+template <typename Canceller>
+[[gnu::noinline]] float Cancel(const std::vector<std::complex<float>>& y) {
+    Canceller canceller(kChannelRate);
+    float sum = 0;
+    for (const std::complex<float> v : y) {
+        sum += canceller.push({v.real(), v.imag()}).re;
     }
+    return sum;
+}
+
+// s_per_sample is per channel sample; a third of it is the cost per input sample.
+template <typename Canceller>
+void TimeCanceller(benchmark::State& state, const std::vector<std::complex<float>>& y) {
     for (auto _ : state) {
-        radio::EchoCanceller canceller(kChannelRate);
-        float sum = 0;
-        for (const std::complex<float> v : y) {
-            sum += canceller.push({v.real(), v.imag()}).re;
-        }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(Cancel<Canceller>(y));
     }
     state.counters["s_per_sample"] =
         benchmark::Counter(static_cast<double>(y.size()) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_EchoCanceller)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The echo canceller alone: without an echo (the argument 0: the search skips every block, whose
+// envelope holds steady), with one of 5 ms at -6 dB (1: the canceller runs, and the search on
+// every block) and in noise 17 dB below the signal, without an echo (2: the search on every
+// block, as in most recordings).
+void BM_EchoCanceller(benchmark::State& state) {
+    std::vector<std::complex<float>> y = BasebandJumps();
+    if (state.range(0) == 1) {
+        const auto delay = static_cast<size_t>(0.005 * kChannelRate);
+        for (size_t n = y.size(); n-- > delay;) {
+            y[n] += 0.5f * y[n - delay];
+        }
+    }
+    if (state.range(0) == 2) {
+        std::mt19937 rng(2);
+        std::normal_distribution<float> noise(0.0f, 0.1f);
+        for (std::complex<float>& v : y) {
+            v += std::complex<float>(noise(rng), noise(rng));
+        }
+    }
+    TimeCanceller<radio::EchoCanceller>(state, y);
+}
+BENCHMARK(BM_EchoCanceller)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The carrier canceller alone: without a carrier (the argument 0: only the search runs) and with
+// one at -6 dB, 300 Hz above the band's centre (1: the canceller too).
+void BM_CarrierCanceller(benchmark::State& state) {
+    std::vector<std::complex<float>> y = BasebandJumps();
+    if (state.range(0) == 1) {
+        const double turn = 2 * std::numbers::pi * 300 / kChannelRate;
+        for (size_t n = 0; n < y.size(); ++n) {
+            y[n] += std::polar(0.5f, static_cast<float>(turn * static_cast<double>(n)));
+        }
+    }
+    TimeCanceller<radio::CarrierCanceller>(state, y);
+}
+BENCHMARK(BM_CarrierCanceller)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Received levels against the sent ones, as PSNR in dB, for a signal-to-noise ratio in a 3 kHz
 // band (the argument, dB): the smooth picture in modes L, H and C, and the test picture in mode

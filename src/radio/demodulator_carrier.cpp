@@ -2,8 +2,13 @@
 
 #include <fftw3.h>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include <cmath>
 #include <complex>
+#include <map>
 #include <mutex>
 #include <numbers>
 
@@ -35,11 +40,61 @@ std::mutex& PlannerLock() {
     return lock;
 }
 
+// Planning costs as much as a second of cancelling; every canceller of a size runs the one plan
+// on arrays of its own (alike in alignment, from FFTW's allocator), which is safe from several
+// threads at once. Real and imaginary parts lie in arrays of their own, which the loops over the
+// bins read four at a time. A split transform is always a forward one.
+struct Plans {
+    Plans() = default;
+    Plans(const Plans&) = delete;
+    Plans& operator=(const Plans&) = delete;
+    ~Plans() {
+        for (const auto& [size, plan] : bySize) {
+            fftwf_destroy_plan(plan);
+        }
+    }
+    std::map<size_t, fftwf_plan> bySize;
+};
+
+fftwf_plan PlanFor(size_t n) {
+    const std::lock_guard<std::mutex> hold(PlannerLock());
+    static Plans plans;
+    fftwf_plan& plan = plans.bySize[n];
+    if (plan == nullptr) {
+        float* arrays[4];
+        for (float*& a : arrays) {
+            a = fftwf_alloc_real(n);
+        }
+        fftw_iodim dim{static_cast<int>(n), 1, 1};
+        plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, arrays[0], arrays[1], arrays[2],
+                                         arrays[3], FFTW_ESTIMATE);
+        for (float* a : arrays) {
+            fftwf_free(a);
+        }
+    }
+    return plan;
+}
+
+// Square roots four at a time; std::sqrt keeps the compiler from vectorising a loop of them by
+// setting errno on a negative argument, which the norms here never are.
+Float4 Sqrt4(Float4 v) {
+#if defined(__SSE__)
+    return reinterpret_cast<Float4>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+#else
+    return Float4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+using Double4 = double __attribute__((vector_size(32)));
+
 }  // namespace
 
 struct CarrierCanceller::Spectrum {
     explicit Spectrum(size_t n)
-        : inRe(fftwf_alloc_real(n)),
+        : plan(PlanFor(n)),
+          blockRe(fftwf_alloc_real(n)),
+          blockIm(fftwf_alloc_real(n)),
+          inRe(fftwf_alloc_real(n)),
           inIm(fftwf_alloc_real(n)),
           outRe(fftwf_alloc_real(n)),
           outIm(fftwf_alloc_real(n)),
@@ -49,18 +104,9 @@ struct CarrierCanceller::Spectrum {
           stepIm(n, 0.0f),
           magnitude(n, 0.0f),
           requiredSquared(n, 0.0f),
-          score(n, 0.0f),
           previousRe(n, 0.0f),
           previousIm(n, 0.0f),
           previousAbs(n, 0.0f) {
-        {
-            const std::lock_guard<std::mutex> hold(PlannerLock());
-            // Real and imaginary parts in arrays of their own, which the loops over the bins
-            // read four at a time. A split transform is always a forward one.
-            fftw_iodim dim{static_cast<int>(n), 1, 1};
-            plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, inRe, inIm, outRe, outIm,
-                                             FFTW_ESTIMATE);
-        }
         for (size_t k = 0; k < n; ++k) {
             window[k] = static_cast<float>(
                 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(k) /
@@ -68,22 +114,20 @@ struct CarrierCanceller::Spectrum {
         }
     }
     ~Spectrum() {
-        {
-            const std::lock_guard<std::mutex> hold(PlannerLock());
-            fftwf_destroy_plan(plan);
-        }
-        for (float* p : {inRe, inIm, outRe, outIm}) {
+        for (float* p : {blockRe, blockIm, inRe, inIm, outRe, outIm}) {
             fftwf_free(p);
         }
     }
     Spectrum(const Spectrum&) = delete;
     Spectrum& operator=(const Spectrum&) = delete;
 
-    float* inRe;
+    fftwf_plan plan;
+    float* blockRe;  // the block as heard
+    float* blockIm;
+    float* inRe;  // windowed
     float* inIm;
     float* outRe;
     float* outIm;
-    fftwf_plan plan;
     std::vector<float> window;
     // Each bin's figures in arrays of their own, in floats, so that the loop over the bins
     // vectorises; a float holds an average over a few blocks well enough.
@@ -92,17 +136,18 @@ struct CarrierCanceller::Spectrum {
     std::vector<float> magnitude;        // averaged magnitude of that product
     std::vector<float> requiredSquared;  // a carrier's least power against the mean bin's,
                                          // squared
-    std::vector<float> score;            // of the last block, the best bin's the highest
     std::vector<float> previousRe, previousIm, previousAbs;
 };
 
 CarrierCanceller::CarrierCanceller(double rate)
     : rate_(rate),
-      block_(PowerOfTwoAbove(kBlockSeconds * rate)),
-      spectrum_(new Spectrum(block_.size())),
+      size_(PowerOfTwoAbove(kBlockSeconds * rate)),
+      spectrum_(new Spectrum(size_)),
+      blockRe_(spectrum_->blockRe),
+      blockIm_(spectrum_->blockIm),
       step_(1 / (kFollowSeconds * rate)),
       hearing_(1 / (kHearingSeconds * rate)) {
-    const size_t n = block_.size();
+    const size_t n = size_;
     for (size_t k = 0; k < n; ++k) {
         const double hz = (2 * k >= n ? static_cast<double>(k) - static_cast<double>(n)
                                       : static_cast<double>(k)) *
@@ -119,17 +164,23 @@ CarrierCanceller::~CarrierCanceller() {
 
 void CarrierCanceller::findCarrier() {
     Spectrum& s = *spectrum_;
-    const size_t n = block_.size();
-    for (size_t k = 0; k < n; ++k) {
-        s.inRe[k] = block_[k].re * s.window[k];
-        s.inIm[k] = block_[k].im * s.window[k];
+    const size_t n = size_;
+    for (size_t k = 0; k < n; k += 4) {
+        const Float4 window = Load4(&s.window[k]);
+        Store4(&s.inRe[k], Load4(&s.blockRe[k]) * window);
+        Store4(&s.inIm[k], Load4(&s.blockIm[k]) * window);
     }
-    fftwf_execute(s.plan);
+    fftwf_execute_split_dft(s.plan, s.inRe, s.inIm, s.outRe, s.outIm);
     constexpr float keep = 1 - 1 / kAveragedBlocks;
-    // Four bins at a time, the products written out (std::complex checks for infinities), the
-    // square roots in a loop of their own (they check for a negative argument). Magnitudes as
-    // square roots of norms and the best bin by its score squared: std::abs of a complex number
-    // is hypot, which costs more than the whole search besides.
+    // Four bins at a time, the products written out (std::complex checks for infinities).
+    // Magnitudes as square roots of norms and the best bin by its score squared: std::abs of a
+    // complex number is hypot, which costs more than the whole search besides. Each lane keeps
+    // its first best bin, so that the best of them, the lowest bin of a tie, is the first best
+    // of all.
+    Double4 totals = {};
+    Float4 bestScores = {};
+    Mask4 bestBins = {};
+    const Mask4 lanes = {0, 1, 2, 3};
     for (size_t k = 0; k < n; k += 4) {
         const Float4 xr = Load4(&s.outRe[k]);
         const Float4 xi = Load4(&s.outIm[k]);
@@ -137,25 +188,33 @@ void CarrierCanceller::findCarrier() {
         const Float4 pi = Load4(&s.previousIm[k]);
         const Float4 stepRe = keep * Load4(&s.stepRe[k]) + (1 - keep) * (xr * pr + xi * pi);
         const Float4 stepIm = keep * Load4(&s.stepIm[k]) + (1 - keep) * (xi * pr - xr * pi);
-        Store4(&s.power[k], keep * Load4(&s.power[k]) + (1 - keep) * (xr * xr + xi * xi));
+        const Float4 norm = xr * xr + xi * xi;
+        const Float4 power = keep * Load4(&s.power[k]) + (1 - keep) * norm;
+        const Float4 magnitude = Sqrt4(norm);
+        Store4(&s.power[k], power);
         Store4(&s.stepRe[k], stepRe);
         Store4(&s.stepIm[k], stepIm);
+        Store4(&s.magnitude[k],
+               keep * Load4(&s.magnitude[k]) + (1 - keep) * (magnitude * Load4(&s.previousAbs[k])));
         Store4(&s.previousRe[k], xr);
         Store4(&s.previousIm[k], xi);
-        Store4(&s.score[k], (stepRe * stepRe + stepIm * stepIm) / Load4(&s.requiredSquared[k]));
+        Store4(&s.previousAbs[k], magnitude);
+        totals += __builtin_convertvector(power, Double4);
+        const Float4 score = (stepRe * stepRe + stepIm * stepIm) / Load4(&s.requiredSquared[k]);
+        const Mask4 better = score > bestScores;
+        bestScores = Select4(better, score, bestScores);
+        bestBins = (better & (lanes + static_cast<int32_t>(k))) | (~better & bestBins);
     }
-    double total = 0;
     size_t best = 0;
     float bestScore = 0;
-    for (size_t k = 0; k < n; ++k) {
-        const float magnitude = std::sqrt(s.outRe[k] * s.outRe[k] + s.outIm[k] * s.outIm[k]);
-        s.magnitude[k] = keep * s.magnitude[k] + (1 - keep) * (magnitude * s.previousAbs[k]);
-        s.previousAbs[k] = magnitude;
-        total += static_cast<double>(s.power[k]);
-        if (s.score[k] > bestScore) {
-            bestScore = s.score[k];
-            best = k;
+    double total = 0;
+    for (size_t lane = 0; lane < 4; ++lane) {
+        const auto bin = static_cast<size_t>(bestBins[lane]);
+        if (bestScores[lane] > bestScore || (bestScores[lane] == bestScore && bin < best)) {
+            bestScore = bestScores[lane];
+            best = bin;
         }
+        total += static_cast<double>(totals[lane]);
     }
     const std::complex<double> step(s.stepRe[best], s.stepIm[best]);
     const double peak = static_cast<double>(s.power[best]);
@@ -180,7 +239,7 @@ void CarrierCanceller::findCarrier() {
 
 // A new carrier starts from nothing; one that moved a little keeps what was learnt of it.
 void CarrierCanceller::follow(double hz) {
-    const double binHz = rate_ / static_cast<double>(block_.size());
+    const double binHz = rate_ / static_cast<double>(size_);
     if (!active_ || std::abs(hz - hz_) > binHz) {
         weightRe_ = weightIm_ = 0;
     }

@@ -6,7 +6,6 @@
 // block), and a one-weight canceller with a time constant of a quarter of a second follows its
 // amplitude and phase and subtracts it, so a picture tone on the same frequency passes.
 #include <cstddef>
-#include <vector>
 
 #include "radio/demodulator_channel.h"
 
@@ -21,19 +20,20 @@ public:
 
     // Takes one baseband sample and returns it without the carrier.
     Complex push(Complex y) {
-        block_[filled_] = y;
-        if (++filled_ == block_.size()) {
+        blockRe_[filled_] = y.re;
+        blockIm_[filled_] = y.im;
+        if (++filled_ == size_) {
             filled_ = 0;
             findCarrier();
         }
+        if (!active_) {
+            return y;
+        }
         // A carrier that stops must not be subtracted on from nothing: once what is heard is
         // much weaker than the carrier was, it has gone.
-        heard_ += hearing_ *
-                  (static_cast<double>(y.re) * y.re + static_cast<double>(y.im) * y.im - heard_);
-        if (active_ && heard_ < kGone * (weightRe_ * weightRe_ + weightIm_ * weightIm_)) {
+        hear(y.re, y.im);
+        if (heard_ < kGone * (weightRe_ * weightRe_ + weightIm_ * weightIm_)) {
             active_ = false;
-        }
-        if (!active_) {
             return y;
         }
         const double pr = phaseRe_, pi = phaseIm_;
@@ -56,12 +56,21 @@ public:
 private:
     void findCarrier();
     void follow(double hz);
+    // The power heard is followed only while a carrier is removed: one found anew starts with no
+    // weight, and the power is followed within a few samples, long before the weight has grown
+    // to anything it could be weaker than.
+    void hear(float re, float im) {
+        heard_ += hearing_ * (static_cast<double>(re) * re + static_cast<double>(im) * im - heard_);
+    }
 
     struct Spectrum;
     double rate_;
-    std::vector<Complex> block_;
-    size_t filled_ = 0;
+    size_t size_;  // of a block
     Spectrum* spectrum_;
+    // The block being gathered, in the spectrum's arrays.
+    float* blockRe_;
+    float* blockIm_;
+    size_t filled_ = 0;
     bool active_ = false;
     int missed_ = 0;
     double hz_ = 0;

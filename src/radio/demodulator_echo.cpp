@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "radio/demodulator_products.h"
 #include "radio/demodulator_ring.h"
@@ -38,6 +39,35 @@ constexpr double kLetGoGain = 0.05;
 constexpr int kBlocksToLetGo = 8;
 constexpr double kFollowSeconds = 0.05;  // the taps' time constant, about
 constexpr double kPowerSeconds = 0.02;
+// The lags' sums go this many lags at a time, held in registers along the whole block.
+constexpr size_t kLagsAtOnce = 8;
+
+size_t WholeRunsOfLags(size_t lags) {
+    return (lags + kLagsAtOnce - 1) / kLagsAtOnce * kLagsAtOnce;
+}
+
+using Float8 = float __attribute__((vector_size(kLagsAtOnce * sizeof(float))));
+
+// For every lag t from the longest (pastRe[at[j] + t] is the sample lag t before the j-th
+// weighed one), the sum of the weights times the samples' conjugates. Each lag's sum runs in the
+// order of the samples, whatever the number of lags summed at once; lags beyond `lags`, up to a
+// whole run, are summed too and ignored.
+__attribute__((target_clones("avx2", "default"))) void SumLags(
+    const float* pastRe, const float* pastIm, const float* weightRe, const float* weightIm,
+    const size_t* at, size_t count, size_t lags, float* sumRe, float* sumIm) {
+    for (size_t t = 0; t < lags; t += kLagsAtOnce) {
+        Float8 accRe = {}, accIm = {};
+        for (size_t j = 0; j < count; ++j) {
+            Float8 re, im;
+            std::memcpy(&re, pastRe + at[j] + t, sizeof re);
+            std::memcpy(&im, pastIm + at[j] + t, sizeof im);
+            accRe += weightRe[j] * re + weightIm[j] * im;
+            accIm += weightIm[j] * re - weightRe[j] * im;
+        }
+        std::memcpy(sumRe + t, &accRe, sizeof accRe);
+        std::memcpy(sumIm + t, &accIm, sizeof accIm);
+    }
+}
 
 }  // namespace
 
@@ -45,18 +75,20 @@ EchoCanceller::EchoCanceller(double rate)
     : block_(PowerOfTwoAbove(kBlockSeconds * rate)),
       minLag_(std::max(kTaps / 2 + 1, static_cast<size_t>(SamplesOf(kMinDelaySeconds, rate)))),
       maxLag_(static_cast<size_t>(SamplesOf(kMaxDelaySeconds, rate))),
+      history_(maxLag_ + kTaps),
+      // Past the block's end, room for the last run of lags that the sums read.
+      re_(history_ + block_ + kLagsAtOnce, 0.0f),
+      im_(re_.size(), 0.0f),
+      next_(history_),
+      gradient_(maxLag_ + kTaps + 1),
+      sumRe_(WholeRunsOfLags(maxLag_ - minLag_ + 1), 0.0f),
+      sumIm_(sumRe_.size(), 0.0f),
+      weightRe_(block_ / kStride),
+      weightIm_(block_ / kStride),
+      weighedAt_(block_ / kStride),
       powerStep_(static_cast<float>(kAdaptEvery / (kPowerSeconds * rate))),
       step_(static_cast<float>(kAdaptEvery / (kFollowSeconds * rate))) {
-    const size_t size = PowerOfTwoAbove(static_cast<double>(block_ + maxLag_ + kTaps + 1));
-    mask_ = size - 1;
-    re_.assign(2 * size, 0.0f);
-    im_.assign(2 * size, 0.0f);
-    gradient_.assign(maxLag_ + kTaps + 1, {});
     magnitudes_.reserve(maxLag_);
-    runRe_.assign(block_ + maxLag_, 0.0f);
-    runIm_.assign(block_ + maxLag_, 0.0f);
-    sumRe_.assign(maxLag_ - minLag_ + 1, 0.0f);
-    sumIm_.assign(maxLag_ - minLag_ + 1, 0.0f);
 }
 
 bool EchoCanceller::echo(double& delaySamples, std::complex<float>& gain) const {
@@ -71,7 +103,7 @@ bool EchoCanceller::echo(double& delaySamples, std::complex<float>& gain) const 
 // The constant-modulus rule's own gradient for a tap at each lag, at no echo cancelled: the
 // output's envelope against its products across the lag.
 void EchoCanceller::search() {
-    const size_t first = next_ - block_;
+    const size_t first = history_;
     const size_t part = block_ / kParts;
     // Only parts whose level holds steady from the part before tell an echo's beat: where a
     // signal starts or stops the level's own change would be taken for one. Each part's
@@ -82,8 +114,7 @@ void EchoCanceller::search() {
     for (size_t p = 0; p < kParts; ++p) {
         double power = 0;
         for (size_t n = first + p * part; n < first + (p + 1) * part; n += kStride) {
-            const Complex x = sample(n);
-            power += x.re * x.re + x.im * x.im;
+            power += re_[n] * re_[n] + im_[n] * im_[n];
         }
         power /= static_cast<double>(part / kStride);
         const bool holds = power > kSilencePower && power >= kSteadyLevel * lastPartPower_ &&
@@ -112,16 +143,16 @@ void EchoCanceller::search() {
     for (size_t p = 0; p < kParts; ++p) {
         for (size_t n = first + p * part; steady[p] > 0 && n < first + (p + 1) * part;
              n += kStride) {
-            const Complex x = sample(n);
-            const double e = x.re * x.re + x.im * x.im - steady[p];
+            const double e = re_[n] * re_[n] + im_[n] * im_[n] - steady[p];
             envelopeSquares += e * e;
         }
     }
     envelope_ = (1 - weight) * envelope_ + norm * envelopeSquares;
-    std::fill(sumRe_.begin(), sumRe_.end(), 0.0f);
-    std::fill(sumIm_.begin(), sumIm_.end(), 0.0f);
     if (envelopeSquares >= kQuietEnvelope * terms * meanPower * meanPower) {
-        sumLags(first, steady);
+        sumLags(steady);
+    } else {
+        std::fill(sumRe_.begin(), sumRe_.end(), 0.0f);
+        std::fill(sumIm_.begin(), sumIm_.end(), 0.0f);
     }
     const float* sumRe = sumRe_.data();
     const float* sumIm = sumIm_.data();
@@ -186,36 +217,39 @@ void EchoCanceller::search() {
     }
 }
 
-// The block and the longest lag before it in one run, and the sums for every lag at once along
-// it, which the compiler vectorises.
-void EchoCanceller::sumLags(size_t first, const double* steady) {
+// Each steady part's samples weighed by the envelope's change there, and the sums for every lag
+// at once along the block and the longest lag before it.
+void EchoCanceller::sumLags(const double* steady) {
     const size_t part = block_ / kParts;
-    const size_t lags = maxLag_ - minLag_ + 1;
-    for (size_t i = 0; i < block_ + maxLag_; ++i) {
-        const Complex h = sample(first - maxLag_ + i);
-        runRe_[i] = h.re;
-        runIm_[i] = h.im;
-    }
-    float* sumRe = sumRe_.data();
-    float* sumIm = sumIm_.data();
+    // The run starts the longest lag before the block: the n-th sample of the block lies
+    // maxLag_ + n along it.
+    const float* runRe = &re_[history_ - maxLag_];
+    const float* runIm = &im_[history_ - maxLag_];
+    size_t count = 0;
     for (size_t p = 0; p < kParts; ++p) {
         if (steady[p] == 0) {
             continue;
         }
         const auto mean = static_cast<float>(steady[p]);
         for (size_t n = p * part; n < (p + 1) * part; n += kStride) {
-            const size_t i = maxLag_ + n;
-            const float e = runRe_[i] * runRe_[i] + runIm_[i] * runIm_[i] - mean;
-            const float aRe = e * runRe_[i], aIm = e * runIm_[i];
-            // pastRe[t] is the sample maxLag_ - t before this one.
-            const float* pastRe = &runRe_[n];
-            const float* pastIm = &runIm_[n];
-            for (size_t t = 0; t < lags; ++t) {
-                sumRe[t] += aRe * pastRe[t] + aIm * pastIm[t];
-                sumIm[t] += aIm * pastRe[t] - aRe * pastIm[t];
-            }
+            const float re = runRe[maxLag_ + n], im = runIm[maxLag_ + n];
+            const float e = re * re + im * im - mean;
+            weightRe_[count] = e * re;
+            weightIm_[count] = e * im;
+            weighedAt_[count] = n;
+            ++count;
         }
     }
+    SumLags(runRe, runIm, weightRe_.data(), weightIm_.data(), weighedAt_.data(), count,
+            maxLag_ - minLag_ + 1, sumRe_.data(), sumIm_.data());
+}
+
+void EchoCanceller::keepHistory() {
+    std::copy(re_.begin() + static_cast<long>(block_),
+              re_.begin() + static_cast<long>(block_ + history_), re_.begin());
+    std::copy(im_.begin() + static_cast<long>(block_),
+              im_.begin() + static_cast<long>(block_ + history_), im_.begin());
+    next_ = history_;
 }
 
 void EchoCanceller::clearTaps() {

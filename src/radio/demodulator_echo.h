@@ -23,8 +23,8 @@ public:
     // Takes one baseband sample and returns it without the echo.
     Complex push(Complex y) {
         float re = y.re, im = y.im;
-        // The samples the taps weigh, oldest first, in one run.
-        const size_t from = (next_ - delay_ - (kTaps - 1)) & mask_;
+        // The samples the taps weigh, oldest first.
+        const size_t from = next_ - delay_ - (kTaps - 1);
         if (active_) {
             float sumRe[kTaps], sumIm[kTaps];
             for (size_t t = 0; t < kTaps; ++t) {
@@ -36,18 +36,17 @@ public:
                 im -= sumIm[t];
             }
         }
-        // Each sample is stored twice, so that the taps' samples always lie in one run.
-        const size_t at = next_ & mask_;
-        re_[at] = re_[at + mask_ + 1] = re;
-        im_[at] = im_[at + mask_ + 1] = im;
+        re_[next_] = re;
+        im_[next_] = im;
         ++next_;
-        // Every few samples is enough for the taps to follow, at a fraction of the cost.
-        if (active_ && (next_ & (kAdaptEvery - 1)) == 0) {
+        // Every few samples is enough for the taps to follow, at a fraction of the cost (a
+        // block is a whole number of those).
+        if (active_ && ((next_ - history_) & (kAdaptEvery - 1)) == 0) {
             adapt(re, im, from);
         }
-        if (++filled_ == block_) {
-            filled_ = 0;
+        if (next_ == history_ + block_) {
             search();
+            keepHistory();
         }
         return {re, im};
     }
@@ -90,20 +89,25 @@ private:
         }
     }
     void search();
-    void sumLags(size_t first, const double* steady);
+    void sumLags(const double* steady);
+    void keepHistory();
     std::complex<float> tap(size_t t) const { return {tapsRe_[t], tapsIm_[t]}; }
-    Complex sample(size_t n) const { return {re_[n & mask_], im_[n & mask_]}; }
     void clearTaps();
 
-    size_t mask_;
-    std::vector<float> re_, im_;  // the output, newest at next_ - 1, each sample twice
-    size_t next_ = 0;
     size_t block_;
-    size_t filled_ = 0;
     size_t minLag_, maxLag_;
+    // The output in one run: the history that the taps and the longest lag reach back to, then
+    // the block being gathered, newest at next_ - 1. A full block is searched and its end moved
+    // to the front as the next one's history.
+    size_t history_;
+    std::vector<float> re_, im_;
+    size_t next_;
     std::vector<std::complex<double>> gradient_;  // averaged over blocks, by lag
     std::vector<double> magnitudes_;
-    std::vector<float> runRe_, runIm_, sumRe_, sumIm_;  // the search's working space
+    // The search's working space: sums by lag from the longest, and the weighed samples.
+    std::vector<float> sumRe_, sumIm_;
+    std::vector<float> weightRe_, weightIm_;
+    std::vector<size_t> weighedAt_;
     bool active_ = false;
     size_t delay_ = 0;  // of the newest tap; the middle one lies kTaps / 2 further back
     // Oldest first: tap t weighs the output delay_ + kTaps - 1 - t samples back.

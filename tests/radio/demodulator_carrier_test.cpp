@@ -51,31 +51,34 @@ TEST(DemodulatorCarrier, ACarrierAloneNeverRaisesStart) {
     }
 }
 
-// Two seconds of one baseband tone at 3675 Hz; a tone that starts afresh with a phase of its own
-// every `segmentSeconds` (as picture tones do after each sync) is a picture's, not a carrier.
+// Four seconds of one baseband tone, at 3675 Hz and at 5000 Hz, whose blocks differ in length; a
+// tone that starts afresh with a phase of its own every `segmentSeconds` (as picture tones do
+// after each sync) is a picture's, not a carrier.
 TEST(CarrierCanceller, RemovesOnlyAToneWhosePhaseRunsOn) {
-    constexpr double kRate = 3675;
     struct Case {
+        double rate;
         double hz;
         double segmentSeconds;
         bool removed;
     } const cases[] = {
-        {-550, 10, true},  {150, 10, true},     {1250, 10, true},
-        {-1450, 10, true}, {-550, 0.06, false}, {550, 0.12, false},
+        {3675, -550, 10, true},   {3675, 150, 10, true},     {3675, 1250, 10, true},
+        {3675, -1450, 10, true},  {3675, -550, 0.06, false}, {3675, 550, 0.12, false},
+        {5000, -550, 10, true},   {5000, 2000, 10, true},    {5000, -550, 0.06, false},
+        {5000, 550, 0.12, false},
     };
     for (const Case& c : cases) {
-        CarrierCanceller canceller(kRate);
+        CarrierCanceller canceller(c.rate);
         std::mt19937 rng(3);
         std::uniform_real_distribution<double> anyPhase(0, 2 * std::numbers::pi);
         double phase = anyPhase(rng);
         double in = 0, out = 0;
-        const auto total = static_cast<int>(2 * kRate);
-        const auto segment = static_cast<int>(c.segmentSeconds * kRate);
+        const auto total = static_cast<int>(4 * c.rate);
+        const auto segment = static_cast<int>(c.segmentSeconds * c.rate);
         for (int n = 0; n < total; ++n) {
             if (n % segment == 0) {
                 phase = anyPhase(rng);
             }
-            const double p = phase + 2 * std::numbers::pi * c.hz * n / kRate;
+            const double p = phase + 2 * std::numbers::pi * c.hz * n / c.rate;
             const Complex y{static_cast<float>(0.3 * std::cos(p)),
                             static_cast<float>(0.3 * std::sin(p))};
             const Complex e = canceller.push(y);
@@ -86,9 +89,10 @@ TEST(CarrierCanceller, RemovesOnlyAToneWhosePhaseRunsOn) {
         }
         const double removedDb = 10 * std::log10(in / std::max(out, 1e-20));
         if (c.removed) {
-            EXPECT_GT(removedDb, 20) << c.hz << " Hz";
+            EXPECT_GT(removedDb, 20) << c.hz << " Hz at " << c.rate;
         } else {
-            EXPECT_LT(removedDb, 1) << c.hz << " Hz, every " << c.segmentSeconds << " s";
+            EXPECT_LT(removedDb, 1)
+                << c.hz << " Hz at " << c.rate << ", every " << c.segmentSeconds << " s";
         }
     }
 }
