@@ -9,6 +9,7 @@
 
 #include "radio/demodulator.h"
 #include "radio/demodulator_carrier.h"
+#include "radio/demodulator_channel.h"
 #include "radio/demodulator_echo.h"
 #include "radio/encoder.h"
 #include "radio/round_trip.h"
@@ -84,22 +85,25 @@ std::vector<std::complex<float>> BasebandJumps() {
 }
 
 // One canceller through the whole signal, out of line so that a profile shows the stage's own
-// cost apart from the signal's making.
+// cost apart from the signal's making. The outputs are stored, not summed: a sum's chain from
+// sample to sample would cost as much as a stage that has nothing to do.
 template <typename Canceller>
-[[gnu::noinline]] float Cancel(const std::vector<std::complex<float>>& y) {
+[[gnu::noinline]] void Cancel(const std::vector<std::complex<float>>& y,
+                              std::vector<radio::Complex>& out) {
     Canceller canceller(kChannelRate);
-    float sum = 0;
-    for (const std::complex<float> v : y) {
-        sum += canceller.push({v.real(), v.imag()}).re;
+    for (size_t n = 0; n < y.size(); ++n) {
+        out[n] = canceller.push({y[n].real(), y[n].imag()});
     }
-    return sum;
 }
 
 // s_per_sample is per channel sample; a third of it is the cost per input sample.
 template <typename Canceller>
 void TimeCanceller(benchmark::State& state, const std::vector<std::complex<float>>& y) {
+    std::vector<radio::Complex> out(y.size());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Cancel<Canceller>(y));
+        Cancel<Canceller>(y, out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
     }
     state.counters["s_per_sample"] =
         benchmark::Counter(static_cast<double>(y.size()) * static_cast<double>(state.iterations()),

@@ -108,15 +108,19 @@ void EchoCanceller::search() {
     // Only parts whose level holds steady from the part before tell an echo's beat: where a
     // signal starts or stops the level's own change would be taken for one. Each part's
     // envelope is taken against its own mean, so that fading is not either.
+    // The parts' sums side by side, each in its own order.
+    double powers[kParts] = {};
+    for (size_t n = first; n < first + part; n += kStride) {
+        for (size_t p = 0; p < kParts; ++p) {
+            const size_t at = n + p * part;
+            powers[p] += re_[at] * re_[at] + im_[at] * im_[at];
+        }
+    }
     double steady[kParts];
     size_t steadyParts = 0;
     double meanPower = 0;
     for (size_t p = 0; p < kParts; ++p) {
-        double power = 0;
-        for (size_t n = first + p * part; n < first + (p + 1) * part; n += kStride) {
-            power += re_[n] * re_[n] + im_[n] * im_[n];
-        }
-        power /= static_cast<double>(part / kStride);
+        const double power = powers[p] / static_cast<double>(part / kStride);
         const bool holds = power > kSilencePower && power >= kSteadyLevel * lastPartPower_ &&
                            lastPartPower_ >= kSteadyLevel * power;
         lastPartPower_ = power;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "radio/demodulator_channel.h"
+#include "radio/demodulator_simd.h"
 
 namespace radio {
 
@@ -23,14 +24,13 @@ public:
     // Takes one baseband sample and returns it without the echo.
     Complex push(Complex y) {
         float re = y.re, im = y.im;
-        // The samples the taps weigh, oldest first.
+        // The samples the taps weigh, oldest first, and the one after them, which no tap weighs.
         const size_t from = next_ - delay_ - (kTaps - 1);
         if (active_) {
-            float sumRe[kTaps], sumIm[kTaps];
-            for (size_t t = 0; t < kTaps; ++t) {
-                sumRe[t] = tapsRe_[t] * re_[from + t] - tapsIm_[t] * im_[from + t];
-                sumIm[t] = tapsRe_[t] * im_[from + t] + tapsIm_[t] * re_[from + t];
-            }
+            const Float4 xr = Load4(&re_[from]), xi = Load4(&im_[from]);
+            const Float4 tr = Load4(tapsRe_), ti = Load4(tapsIm_);
+            const Float4 sumRe = tr * xr - ti * xi;
+            const Float4 sumIm = tr * xi + ti * xr;
             for (size_t t = 0; t < kTaps; ++t) {
                 re -= sumRe[t];
                 im -= sumIm[t];
@@ -73,20 +73,24 @@ private:
         const float level = std::max({power_, p, kSilentPower});
         const float scale = step_ * (p - power_) / (level * level);
         const float er = scale * re, ei = scale * im;
+        // The lane beyond the taps stays empty.
+        const Float4 xr = Select4(kTapLanes, Load4(&re_[from]), Float4{});
+        const Float4 xi = Select4(kTapLanes, Load4(&im_[from]), Float4{});
+        Float4 tr = Load4(tapsRe_) + (er * xr + ei * xi);
+        Float4 ti = Load4(tapsIm_) + (ei * xr - er * xi);
+        const Float4 norms = tr * tr + ti * ti;
         float gain = 0;
         for (size_t t = 0; t < kTaps; ++t) {
-            tapsRe_[t] += er * re_[from + t] + ei * im_[from + t];
-            tapsIm_[t] += ei * re_[from + t] - er * im_[from + t];
-            gain += std::sqrt(tapsRe_[t] * tapsRe_[t] + tapsIm_[t] * tapsIm_[t]);
+            gain += std::sqrt(norms[t]);
         }
         // The canceller feeds back on itself: with the taps' magnitudes summing to less than
         // one it stays stable, whatever it hears.
         if (gain > kMaxGain) {
-            for (size_t t = 0; t < kTaps; ++t) {
-                tapsRe_[t] *= kMaxGain / gain;
-                tapsIm_[t] *= kMaxGain / gain;
-            }
+            tr *= kMaxGain / gain;
+            ti *= kMaxGain / gain;
         }
+        Store4(tapsRe_, tr);
+        Store4(tapsIm_, ti);
     }
     void search();
     void sumLags(const double* steady);
@@ -110,9 +114,12 @@ private:
     std::vector<size_t> weighedAt_;
     bool active_ = false;
     size_t delay_ = 0;  // of the newest tap; the middle one lies kTaps / 2 further back
-    // Oldest first: tap t weighs the output delay_ + kTaps - 1 - t samples back.
-    float tapsRe_[kTaps] = {};
-    float tapsIm_[kTaps] = {};
+    // Oldest first: tap t weighs the output delay_ + kTaps - 1 - t samples back. The taps fill
+    // the first lanes of a vector of four, the last one empty.
+    static_assert(kTaps == 3);
+    static constexpr Mask4 kTapLanes = {-1, -1, -1, 0};
+    float tapsRe_[4] = {};
+    float tapsIm_[4] = {};
     float power_ = 0;
     float powerStep_;
     float step_;
