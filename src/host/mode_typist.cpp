@@ -21,24 +21,12 @@ void TypeModeKey(int mode) {
 
 }  // namespace
 
-void ModeTypist::service() {
-    if (givenTyped_) {
-        return;
-    }
-    // The receiver reads the demodulator first once its start-up is through the banner.
-    if (!lines_.started()) {
-        return;
-    }
-    if (given_) {
-        givenTyped_ = true;
-        TypeModeKey(*given_);
-        return;
-    }
-    // Called at every tick: nothing is to be done before the time worked out last.
-    const pc::MachineTime now = pc::machineTime() - lines_.origin();
-    if (now < dueAt_) {
-        return;
-    }
+void ModeTypist::typeGiven() {
+    givenTyped_ = true;
+    TypeModeKey(*given_);
+}
+
+void ModeTypist::lookAhead(pc::MachineTime now) {
     while (true) {
         if (!next_) {
             next_ = source_.pictureAhead(nextIndex_, now + kAskAhead);

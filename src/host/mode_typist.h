@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/machine.h"
 #include "radio/demodulator_lines.h"
 #include "radio/signal_source.h"
 
@@ -19,13 +20,30 @@ public:
                std::optional<int> given)
         : source_(source), lines_(lines), given_(given) {}
 
-    // At every wait of the program.
-    void service();
+    // At every wait of the program, so it is a few compares until something is due.
+    void service() {
+        // The receiver reads the demodulator first once its start-up is through the banner.
+        if (givenTyped_ || !lines_.started()) {
+            return;
+        }
+        if (given_) {
+            typeGiven();
+            return;
+        }
+        const pc::MachineTime now = pc::machineTime() - lines_.origin();
+        if (now >= dueAt_) {
+            lookAhead(now);
+        }
+    }
 
     // Every picture that the look-ahead has found so far, as it stands now (with --mode K none).
     std::vector<radio::PictureAhead> found() const;
 
 private:
+    void typeGiven();
+    // Asks the look-ahead and types what is due at source time now.
+    void lookAhead(pc::MachineTime now);
+
     radio::SignalSource& source_;
     const radio::DemodulatorLines& lines_;
     std::optional<int> given_;

@@ -327,14 +327,18 @@ int64_t DemodulatedSource::liveSample(uint64_t n, uint64_t written) {
 }
 
 DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
-    uint64_t n = sampleAt(t);
+    // A decode's pacing first, on a path of its own: it is taken at every tick.
+    const uint64_t n = sampleAt(t);
+    return options_.pacing == Pacing::Pipelined ? pipelinedOutputsAt(n) : unpipelinedOutputsAt(n);
+}
+
+// Out of line, so that the pipelined path needs none of the frame that this one does.
+__attribute__((noinline)) DemodulatorOutputs DemodulatedSource::unpipelinedOutputsAt(uint64_t n) {
     if (options_.pacing == Pacing::OnDemand) {
         while (!ended_.load(std::memory_order_relaxed) &&
                written_.load(std::memory_order_relaxed) <= n) {
             produce();
         }
-    } else if (options_.pacing == Pacing::Pipelined) {
-        return pipelinedOutputsAt(n);
     }
     const uint64_t w = written_.load(std::memory_order_acquire);
     if (options_.pacing == Pacing::Live || options_.pacing == Pacing::Piped) {

@@ -79,6 +79,8 @@ private:
     void runReader();
     uint64_t sampleAt(pc::MachineTime t) const;
     DemodulatorOutputs pipelinedOutputsAt(uint64_t n);
+    // Every other pacing.
+    DemodulatorOutputs unpipelinedOutputsAt(uint64_t n);
     // Pipelined: waits until the reader has written beyond sample n, or the input has ended.
     void catchUpWithReader(uint64_t n);
     // Live and Piped: the sample that plays at sample time n of the source, or -1 for none.

@@ -13,16 +13,14 @@ uint8_t DemodulatorLines::status(uint8_t modemControl, pc::MachineTime t) {
 }
 
 void DemodulatorLines::readSourceAt(pc::MachineTime t) {
-    if (!started_) {
-        started_ = true;
-        origin_ = t;
-    }
     // The source's time runs in whole capture ticks. The timer's count restarts when the program
     // programs it: in virtual time at a tick's own time, in real time wherever the program's work
     // has got to. A restart between two ticks holds the source back by that fraction of a tick,
     // so that real time samples the signal where virtual time does. A read one tick after the
     // last is on the same whole ticks already, which spares the division at nearly every tick.
-    if (!holding() || t - heldAt() != kCaptureTickCycles) {
+    if (!holding()) {
+        origin_ = t;  // the first read: the source starts
+    } else if (t - heldAt() != kCaptureTickCycles) {
         origin_ += (t - origin_) % kCaptureTickCycles;
     }
     const DemodulatorOutputs outputs = source_.outputsAt(t - origin_);
@@ -34,7 +32,7 @@ void DemodulatorLines::readSourceAt(pc::MachineTime t) {
 }
 
 std::optional<pc::MachineTime> DemodulatorLines::endedAt() const {
-    if (!started_) {
+    if (!started()) {
         return std::nullopt;
     }
     // Asked at every wait of the program; an end once known stays.

@@ -27,7 +27,8 @@ public:
     // CTS, DSR, RI, DCD.
     uint8_t status(uint8_t modemControl, pc::MachineTime t) override;
 
-    bool started() const override { return started_; }
+    // From the first status read on.
+    bool started() const override { return holding(); }
     std::optional<pc::MachineTime> endedAt() const override;
     // Machine time of the first status read (source time 0); 0 before it.
     pc::MachineTime origin() const { return origin_; }
@@ -38,7 +39,6 @@ private:
     void readSourceAt(pc::MachineTime t);
 
     SignalSource& source_;
-    bool started_ = false;
     pc::MachineTime origin_ = 0;  // machine time of the first status read: source time 0
     mutable std::optional<pc::MachineTime> end_;  // source time
 };
