@@ -1,6 +1,7 @@
 #include "radio/demodulator_start.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -162,13 +163,15 @@ StartToneFinder::LineSyncs StartToneFinder::lineSyncs(const LaggedProducts& prod
         const double lastSync = (kFirstSyncAfterBegin + lines * lineSeconds) * rate_;
         const double clockStep = 1 / lastSync;  // moves the last sync by one sample
         const auto syncAt = [&](int k, double clock, int shift) {
-            return static_cast<uint64_t>(std::lround(
+            return static_cast<uint64_t>(RoundHalfAway(
                 begin + shift + (kFirstSyncAfterBegin + k * lineSeconds) * rate_ * (1 + clock)));
         };
         // Each line's pulses, once, over every place that some fit puts its sync.
         const auto width = static_cast<size_t>(pulsesPerLine_);
+        std::array<uint64_t, std::max(kShortLines, kLongLines) + 1> firstPulse{};
         for (int k = 1; k <= lines; ++k) {
             const uint64_t from = syncAt(k, -kClockTolerance, -stepShift_);
+            firstPulse[static_cast<size_t>(k)] = from;
             for (size_t i = 0; i < width; ++i) {
                 pulses_[static_cast<size_t>(k - 1) * width + i] = pulse(from + i);
             }
@@ -180,7 +183,7 @@ StartToneFinder::LineSyncs StartToneFinder::lineSyncs(const LaggedProducts& prod
             for (int shift = -stepShift_; shift <= stepShift_; ++shift) {
                 double score = 0;
                 for (int k = 1; k <= lines; ++k) {
-                    const uint64_t from = syncAt(k, -kClockTolerance, -stepShift_);
+                    const uint64_t from = firstPulse[static_cast<size_t>(k)];
                     const size_t i = std::min<size_t>(syncAt(k, clock, shift) - from, width - 1);
                     score += pulses_[static_cast<size_t>(k - 1) * width + i];
                 }

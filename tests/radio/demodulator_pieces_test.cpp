@@ -14,6 +14,7 @@
 #include "radio/demodulator_channel.h"
 #include "radio/demodulator_low_pass.h"
 #include "radio/demodulator_products.h"
+#include "radio/demodulator_samples.h"
 
 namespace radio {
 namespace {
@@ -65,6 +66,26 @@ TEST(FastAtan2, FourAtOnceAreTheSameToTheBit) {
             EXPECT_EQ(std::bit_cast<uint32_t>(four[k]), std::bit_cast<uint32_t>(one))
                 << ys[i + k] << ", " << xs[i + k] << ": " << four[k] << " against " << one;
         }
+    }
+}
+
+// The library's rounding to the bit: halves away from zero on both sides, the doubles next to a
+// half, whole numbers, and positions as large as a day of samples.
+TEST(RoundHalfAway, IsTheLibrarysRounding) {
+    std::vector<double> xs = {0.0,       -0.0,       0.5,           -0.5,         1.5,
+                              -1.5,      2.5,        -2.5,          3.0,          -3.0,
+                              1e9 + 0.5, -1e9 - 0.5, 4.0e12 + 0.25, 4.0e12 + 0.75};
+    for (const double x : {0.5, 2.5, 1e6 + 0.5, -0.5, -2.5}) {
+        xs.push_back(std::nextafter(x, 0.0));
+        xs.push_back(std::nextafter(x, x * 2));
+    }
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> position(-1e7, 1e7);
+    for (int i = 0; i < 1000; ++i) {
+        xs.push_back(position(rng));
+    }
+    for (const double x : xs) {
+        EXPECT_EQ(RoundHalfAway(x), std::lround(x)) << std::hexfloat << x;
     }
 }
 
