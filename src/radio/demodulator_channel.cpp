@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "radio/demodulator_low_pass.h"
+#include "radio/demodulator_simd.h"
 
 namespace radio {
 namespace {
@@ -31,13 +32,15 @@ __attribute__((target_clones("avx2", "default"))) void FilterWindows(const float
             r8 += tr * xs;
             i8 += ti * xs;
         }
-        float rs[kLanes], is[kLanes];
-        std::memcpy(rs, &r8, sizeof rs);
-        std::memcpy(is, &i8, sizeof is);
-        re[j] = static_cast<double>((rs[0] + rs[4]) + (rs[1] + rs[5])) +
-                static_cast<double>((rs[2] + rs[6]) + (rs[3] + rs[7]));
-        im[j] = static_cast<double>((is[0] + is[4]) + (is[1] + is[5])) +
-                static_cast<double>((is[2] + is[6]) + (is[3] + is[7]));
+        // The lanes summed as (0 + 4) + (1 + 5) and (2 + 6) + (3 + 7), both parts at once.
+        const Float4 r4 = __builtin_shufflevector(r8, r8, 0, 1, 2, 3) +
+                          __builtin_shufflevector(r8, r8, 4, 5, 6, 7);
+        const Float4 i4 = __builtin_shufflevector(i8, i8, 0, 1, 2, 3) +
+                          __builtin_shufflevector(i8, i8, 4, 5, 6, 7);
+        const Float4 pairs = __builtin_shufflevector(r4, i4, 0, 2, 4, 6) +
+                             __builtin_shufflevector(r4, i4, 1, 3, 5, 7);
+        re[j] = static_cast<double>(pairs[0]) + static_cast<double>(pairs[1]);
+        im[j] = static_cast<double>(pairs[2]) + static_cast<double>(pairs[3]);
     }
 }
 
