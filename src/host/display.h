@@ -15,6 +15,9 @@ public:
     // Takes what was typed into the keyboard buffer and shows the screen if it changed. Throws
     // WindowClosed once the user has closed the window.
     virtual void service() = 0;
+    // Whether service() does anything at all; asked once, so that a display with nothing to do
+    // is not called at every tick.
+    virtual bool hasService() const { return true; }
     // Waits up to the time given for something to happen on it (a key, the window closed) and
     // services it; for a program that can do nothing until a key comes.
     virtual void awaitInput(int milliseconds) {

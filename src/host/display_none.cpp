@@ -7,6 +7,7 @@ namespace {
 class NoDisplay : public Display {
 public:
     void service() override {}
+    bool hasService() const override { return false; }
     bool interactive() const override { return false; }
 };
 

@@ -60,7 +60,8 @@ radio::OpenedInput openInput(const HostOptions& options) {
 // time every tick is a wait.
 class ObservedDisplay final : public Display {
 public:
-    explicit ObservedDisplay(Display& display) : display_(display) {}
+    explicit ObservedDisplay(Display& display)
+        : display_(display), displayServiced_(display.hasService()) {}
     ModeTypist* typist = nullptr;
     PictureCollector* collector = nullptr;
     PictureSaver* saver = nullptr;
@@ -68,7 +69,9 @@ public:
 
     void service() override {
         observe();
-        display_.service();
+        if (displayServiced_) {
+            display_.service();
+        }
     }
     void awaitInput(int milliseconds) override {
         observe();
@@ -95,6 +98,7 @@ private:
     }
 
     Display& display_;
+    bool displayServiced_;
 };
 
 // What --mode asks for, where the input allows it: line scripts and live inputs get only the
