@@ -25,24 +25,40 @@ void PictureCollector::noteStart() {
 }
 
 void PictureCollector::keepRows(int first, int end) {
-    const pc::VideoAdapter& video = pc::video();
+    const pc::VideoMode& mode = video_.mode();
     pc::ScreenImage& area = picture_.area;
+    const auto width = static_cast<std::size_t>(area.width);
+    // Columns from x = 1 that lie on the screen; any beyond it read as background.
+    const auto shown = static_cast<std::size_t>(std::clamp(mode.width - 1, 0, area.width));
     for (int y = first; y < end && y < area.height; ++y) {
-        for (int x = 0; x < area.width; ++x) {
-            area.pixels[static_cast<std::size_t>(y * area.width + x)] = video.pixel(x + 1, y);
-        }
+        uint8_t* const out = area.pixels.data() + static_cast<std::size_t>(y) * width;
+        const std::size_t copied = y < mode.height ? shown : 0;
+        std::copy_n(video_.pixelRow(y) + (copied > 0 ? 1 : 0), copied, out);
+        std::fill(out + copied, out + width, uint8_t{0});
     }
     drawn_ = drawn_ || end > first;
 }
 
+PictureCollector::Seen PictureCollector::seen() const {
+    return {video_.changes(), CurrentReceiverView(), captureLineIndex, highestLineIndex};
+}
+
 void PictureCollector::observe() {
-    const pc::VideoAdapter& video = pc::video();
+    const Seen now = seen();
+    if (seen_ == now) {
+        return;
+    }
+    seen_ = now;
+    look(now.view);
+}
+
+void PictureCollector::look(const ReceiverView& view) {
+    const pc::VideoAdapter& video = video_;
     if (!video.mode().graphics) {
         return;
     }
     picture_.screenWidth = video.mode().width;
     picture_.screenHeight = video.mode().height;
-    const ReceiverView view = CurrentReceiverView();
     const PictureStep step = tracker_.look(view);
     if ((step.started || step.setUpAgain) && drawn_) {
         handOn();

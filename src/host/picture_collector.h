@@ -3,10 +3,12 @@
 // the next one starts, when the mode is set up again, and at the end of the run.
 #include <ctime>
 #include <functional>
+#include <optional>
 
 #include "host/picture_tracker.h"
 #include "platform/machine.h"
 #include "platform/video_adapter.h"
+#include "ui/receiver_view.h"
 
 namespace host {
 
@@ -30,17 +32,36 @@ public:
     explicit PictureCollector(std::function<void(const ReceivedPicture&)> sink)
         : sink_(std::move(sink)) {}
 
-    // At every wait of the program.
+    // At every wait of the program: a few comparisons while nothing that it keeps track of has
+    // moved, which is most ticks.
     void observe();
     // The end of the run.
     void finish();
 
 private:
+    // Everything that look() reads of the machine; while it stays the same, look() would change
+    // nothing.
+    struct Seen {
+        uint64_t changes = 0;  // of what the screen shows, palette and mode included
+        ReceiverView view{};
+        uint16_t captureLine = 0;
+        uint16_t highestLine = 0;
+        bool operator==(const Seen& other) const {
+            return changes == other.changes && view.displayRow == other.view.displayRow &&
+                   view.columns == other.view.columns && view.rows == other.view.rows &&
+                   view.sstvMode == other.view.sstvMode && captureLine == other.captureLine &&
+                   highestLine == other.highestLine;
+        }
+    };
+    Seen seen() const;
+    void look(const ReceiverView& view);
     void keepRows(int first, int end);
     void noteStart();
     void handOn();
 
     std::function<void(const ReceivedPicture&)> sink_;
+    const pc::VideoAdapter& video_ = pc::video();
+    std::optional<Seen> seen_;
     PictureTracker tracker_;
     ReceivedPicture picture_;
     bool drawn_ = false;

@@ -15,6 +15,9 @@ namespace host {
 namespace {
 
 constexpr int kBitDepth = 8;
+// Screens of a few colours in long runs: zlib's level 3 takes a quarter of the default level's
+// time, for files of 5 to 15 KB instead of 3 to 10 KB.
+constexpr int kCompressionLevel = 3;
 
 // libpng's complaints become the reason we give, instead of lines of its own on standard error.
 void keepError(png_structp png, png_const_charp message) {
@@ -35,6 +38,7 @@ bool writePng(png_structp png, png_infop info, std::FILE* out, const pc::ScreenI
                  static_cast<png_uint_32>(image.height), kBitDepth, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_set_compression_level(png, kCompressionLevel);
     png_write_info(png, info);
     for (int y = 0; y < image.height; ++y) {
         png_write_row(png, image.pixels.data() +
