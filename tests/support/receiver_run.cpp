@@ -67,7 +67,7 @@ int ReceiverRun::Run(const std::string& input, const std::string& keys,
     options.snapshot = snapshot_.string();
     options.saveDirectory = saveDirectory;
     options.monitor = phosphor;
-    return host::RunMachine(options, program != nullptr ? program : &MainProgram);
+    return host::RunMachine(options, program != nullptr ? program : &MainProgram, observer);
 }
 
 std::string ReceiverRun::LineInput(const std::string& script) {

@@ -41,6 +41,7 @@ public:
 
     host::Phosphor phosphor = host::Phosphor::White;  // --monitor
     host::Program program = nullptr;                  // in place of the receiver's main program
+    host::RunObserver* observer = nullptr;            // told of every picture drawn
 
 private:
     std::filesystem::path directory_;
