@@ -1,6 +1,6 @@
 // The six line renderers. Every one reads the display row once, picks one sample per column
-// through the x-map, packs the pixels eight at a time into 8-bit accumulators, one per plane row,
-// and draws the image row with a single putimage. Integers only: the renderers run once per
+// through the x-map, packs the pixels eight at a time into the byte of each plane row, and draws
+// the image row with a single putimage. Integers only: the renderers run once per
 // screen row and have to keep pace with the capture.
 #include "render/renderers.h"
 
@@ -34,27 +34,24 @@ uint8_t* planeRow(unsigned k) {
     return ImageRow + kImageRowData + k * bytesPerPlaneRow;
 }
 
-// One 8-bit accumulator per plane row written; a column's colour bits are shifted in from the
-// right, the highest of kPlanes bits into the first plane row.
-template <unsigned kPlanes>
-struct Accumulators {
-    uint8_t plane[kPlanes] = {};
+// Eight columns' colours, column k in byte k: bit b of each, column 0 in bit 7 of the result.
+// The multiplier moves bit 8k to bit 63 - k, and no two of its partial products meet.
+inline uint8_t bitOfEach(uint64_t colours, unsigned b) {
+    constexpr uint64_t kBit0OfEachByte = 0x0101010101010101u;
+    constexpr uint64_t kGather = 0x8040201008040201u;
+    constexpr unsigned kTopByte = 56;
+    return static_cast<uint8_t>((((colours >> b) & kBit0OfEachByte) * kGather) >> kTopByte);
+}
 
-    void shiftIn(unsigned colour) {
+// The same byte of each of kPlanes plane rows from up to eight columns' colours, the highest of
+// kPlanes bits into the first plane row; a short last group keeps its first column in bit 7.
+template <unsigned kPlanes>
+inline void storeGroup(uint8_t* out, unsigned planeBytes, uint64_t colours) {
 #pragma GCC unroll 4
-        for (unsigned p = 0; p < kPlanes; ++p) {
-            plane[p] = static_cast<uint8_t>(unsigned{plane[p]} << 1 |
-                                            ((colour >> (kPlanes - 1 - p)) & 1u));
-        }
+    for (unsigned p = 0; p < kPlanes; ++p) {
+        out[p * planeBytes] = bitOfEach(colours, kPlanes - 1 - p);
     }
-    // The same byte of each plane row; a short last group keeps its first column in bit 7.
-    void store(uint8_t* out, unsigned planeBytes, unsigned unusedBits) const {
-#pragma GCC unroll 4
-        for (unsigned p = 0; p < kPlanes; ++p) {
-            out[p * planeBytes] = static_cast<uint8_t>(plane[p] << unusedBits);
-        }
-    }
-};
+}
 
 // Fills kPlanes plane rows of scan line 0 from out on for the picture's columns. pixel(i, i mod
 // 4) gives column i's colour bits. Groups of eight start at multiples of 8, so column mod 4 is
@@ -67,20 +64,20 @@ inline void packColumns(uint8_t* out, const Pixel& pixel) {
     const unsigned tail = width % kColumnsPerByte;
     unsigned column = 0;
     for (unsigned j = 0; j < fullBytes; ++j) {
-        Accumulators<kPlanes> accumulators;
+        uint64_t colours = 0;
 #pragma GCC unroll 8
         for (unsigned k = 0; k < kColumnsPerByte; ++k) {
-            accumulators.shiftIn(pixel(column + k, k % kDitherSize));
+            colours |= uint64_t{pixel(column + k, k % kDitherSize)} << (kColumnsPerByte * k);
         }
-        accumulators.store(out + j, planeBytes, 0);
+        storeGroup<kPlanes>(out + j, planeBytes, colours);
         column += kColumnsPerByte;
     }
     if (tail != 0) {
-        Accumulators<kPlanes> accumulators;
+        uint64_t colours = 0;
         for (unsigned k = 0; k < tail; ++k) {
-            accumulators.shiftIn(pixel(column + k, k % kDitherSize));
+            colours |= uint64_t{pixel(column + k, k % kDitherSize)} << (kColumnsPerByte * k);
         }
-        accumulators.store(out + fullBytes, planeBytes, kColumnsPerByte - tail);
+        storeGroup<kPlanes>(out + fullBytes, planeBytes, colours);
     }
 }
 
