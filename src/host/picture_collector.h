@@ -54,7 +54,8 @@ private:
         }
     };
     Seen seen() const;
-    void look(const ReceiverView& view);
+    // Out of line, so that the comparison at every tick stays a few instructions.
+    [[gnu::noinline]] void look(const ReceiverView& view);
     void keepRows(int first, int end);
     void noteStart();
     void handOn();
