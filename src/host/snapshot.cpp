@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -65,7 +66,13 @@ bool writeImage(std::FILE* out, const pc::ScreenImage& image, std::string& pngEr
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, &keepError, &ignoreWarning);
     png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
     const bool written = info != nullptr && writePng(png, info, out, image, palette);
+    const int streamError = errno;
     png_destroy_write_struct(&png, &info);
+    if (!written && std::ferror(out) != 0) {
+        // The stream's own reason (a full disk) says more than libpng's "Write Error".
+        pngError.clear();
+        errno = streamError;
+    }
     return written;
 }
 
