@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "mode/mode_table.h"
 #include "radio/demodulator.h"
@@ -39,6 +40,30 @@ constexpr int kOddShare = 4;
 constexpr int kClearHits = 16;
 constexpr int kClearShortShare = 3;
 constexpr int kClearLongShare = 16;
+
+// The sync and start bits of a packed output.
+constexpr uint8_t kEventBits = PackOutputs({1, 1, 0});
+
+// How many of the next `limit` outputs have the sync and start bits `bits`: eight at a time while
+// all eight do, as most outputs of a line do.
+size_t RunOfEventBits(const uint8_t* packed, size_t limit, uint8_t bits) {
+    constexpr uint64_t kEachByte = 0x0101010101010101u;
+    constexpr size_t kWord = sizeof(uint64_t);
+    const uint64_t mask = kEachByte * kEventBits;
+    const uint64_t wanted = kEachByte * bits;
+    size_t n = 0;
+    for (; n + kWord <= limit; n += kWord) {
+        uint64_t eight = 0;
+        std::memcpy(&eight, packed + n, kWord);
+        if ((eight & mask) != wanted) {
+            break;
+        }
+    }
+    while (n < limit && (packed[n] & kEventBits) == bits) {
+        ++n;
+    }
+    return n;
+}
 
 uint64_t Outputs(double seconds, double rate) {
     return static_cast<uint64_t>(std::llround(seconds * rate));
@@ -115,7 +140,6 @@ void PictureLookahead::feed(const uint8_t* packed, size_t count, const SignalMea
     // Outputs whose sync and start are those of the one before change nothing but the counts,
     // until the start output has been on for the hold or the open picture has run out of time:
     // those are stepped over.
-    constexpr uint8_t kEventBits = PackOutputs({1, 1, 0});
     size_t i = 0;
     while (i < count) {
         const uint8_t bits = packed[i] & kEventBits;
@@ -131,10 +155,7 @@ void PictureLookahead::feed(const uint8_t* packed, size_t count, const SignalMea
                 std::min(picture_.lastEvidence + endGap_, picture_.begin + longest_) + 1;
             quiet = std::min(quiet, closing > next_ ? closing - next_ : 0);
         }
-        size_t same = 0;
-        while (same < quiet && (packed[i + same] & kEventBits) == bits) {
-            ++same;
-        }
+        const size_t same = RunOfEventBits(packed + i, static_cast<size_t>(quiet), bits);
         startRun_ = startRun_ > 0 ? startRun_ + same : 0;
         next_ += same;
         i += same;
