@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -43,7 +45,7 @@ std::mutex& PlannerLock() {
 // Planning costs as much as a second of cancelling; every canceller of a size runs the one plan
 // on arrays of its own (alike in alignment, from FFTW's allocator), which is safe from several
 // threads at once. Real and imaginary parts lie in arrays of their own, which the loops over the
-// bins read four at a time. A split transform is always a forward one.
+// bins read eight at a time. A split transform is always a forward one.
 struct Plans {
     Plans() = default;
     Plans(const Plans&) = delete;
@@ -75,17 +77,107 @@ fftwf_plan PlanFor(size_t n) {
     return plan;
 }
 
-// Square roots four at a time; std::sqrt keeps the compiler from vectorising a loop of them by
-// setting errno on a negative argument, which the norms here never are.
-Float4 Sqrt4(Float4 v) {
+// The figures of every bin, each in an array of its own, in floats, so that the loop over the
+// bins vectorises; a float holds an average over a few blocks well enough.
+struct Bins {
+    const float* re;  // of this block's transform
+    const float* im;
+    const float* requiredSquared;  // a carrier's least power against the mean bin's, squared
+    float* power;                  // averaged power of each bin
+    float* stepRe;                 // averaged product with the last block's bin
+    float* stepIm;
+    float* magnitude;  // averaged magnitude of that product
+    float* previousRe;
+    float* previousIm;
+    float* previousAbs;
+};
+
+struct BestBin {
+    size_t bin = 0;
+    double totalPower = 0;  // of all bins
+};
+
+using Float8 = float __attribute__((vector_size(32)));
+using Mask8 = int32_t __attribute__((vector_size(32)));
+using Double8 = double __attribute__((vector_size(64)));
+
+// Square roots in halves of four; std::sqrt keeps the compiler from vectorising a loop of them
+// by setting errno on a negative argument, which the norms here never are.
+void TakeSquareRoots(Float8& v) {
+    Float4 half[2];
+    std::memcpy(half, &v, sizeof v);
+    for (Float4& h : half) {
 #if defined(__SSE__)
-    return reinterpret_cast<Float4>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+        h = reinterpret_cast<Float4>(_mm_sqrt_ps(reinterpret_cast<__m128>(h)));
 #else
-    return Float4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+        h = Float4{std::sqrt(h[0]), std::sqrt(h[1]), std::sqrt(h[2]), std::sqrt(h[3])};
 #endif
+    }
+    std::memcpy(&v, half, sizeof v);
 }
 
-using Double4 = double __attribute__((vector_size(32)));
+// Takes a block's transform into every bin's averages and finds the bin that holds its phase
+// step best, eight bins at a time, the products written out (std::complex checks for
+// infinities). Magnitudes as square roots of norms and the best bin by its score squared:
+// std::abs of a complex number is hypot, which costs more than the whole search besides. Each
+// lane keeps its first best bin, so that the best of them, the lowest bin of a tie, is the first
+// best of all. n: a multiple of eight.
+__attribute__((target_clones("avx2", "default"))) BestBin UpdateBins(const Bins& bins, size_t n,
+                                                                     float keep) {
+    // Each array's start in a local of its own: the stores, byte copies, could otherwise be
+    // taken to change where the arrays lie, to be read again at every step.
+    const Bins b = bins;
+    Double8 totals = {};
+    Float8 bestScores = {};
+    Mask8 bestBins = {};
+    const Mask8 lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    const auto read = [](Float8& v, const float* p) { std::memcpy(&v, p, sizeof v); };
+    const auto write = [](float* p, const Float8& v) { std::memcpy(p, &v, sizeof v); };
+    for (size_t k = 0; k < n; k += 8) {
+        Float8 xr, xi, pr, pi, stepRe, stepIm, power, magnitude, previousAbs, required;
+        read(xr, &b.re[k]);
+        read(xi, &b.im[k]);
+        read(pr, &b.previousRe[k]);
+        read(pi, &b.previousIm[k]);
+        read(stepRe, &b.stepRe[k]);
+        read(stepIm, &b.stepIm[k]);
+        read(power, &b.power[k]);
+        read(magnitude, &b.magnitude[k]);
+        read(previousAbs, &b.previousAbs[k]);
+        read(required, &b.requiredSquared[k]);
+        stepRe = keep * stepRe + (1 - keep) * (xr * pr + xi * pi);
+        stepIm = keep * stepIm + (1 - keep) * (xi * pr - xr * pi);
+        const Float8 norm = xr * xr + xi * xi;
+        power = keep * power + (1 - keep) * norm;
+        Float8 root = norm;
+        TakeSquareRoots(root);
+        magnitude = keep * magnitude + (1 - keep) * (root * previousAbs);
+        write(&b.power[k], power);
+        write(&b.stepRe[k], stepRe);
+        write(&b.stepIm[k], stepIm);
+        write(&b.magnitude[k], magnitude);
+        write(&b.previousRe[k], xr);
+        write(&b.previousIm[k], xi);
+        write(&b.previousAbs[k], root);
+        totals += __builtin_convertvector(power, Double8);
+        const Float8 score = (stepRe * stepRe + stepIm * stepIm) / required;
+        const Mask8 better = score > bestScores;
+        bestScores = reinterpret_cast<Float8>((better & reinterpret_cast<Mask8>(score)) |
+                                              (~better & reinterpret_cast<Mask8>(bestScores)));
+        bestBins = (better & (lanes + static_cast<int32_t>(k))) | (~better & bestBins);
+    }
+    BestBin best;
+    float bestScore = 0;
+    for (size_t lane = 0; lane < 8; ++lane) {
+        const auto bin = static_cast<size_t>(bestBins[lane]);
+        if (bestScores[lane] > bestScore || (bestScores[lane] == bestScore && bin < best.bin)) {
+            bestScore = bestScores[lane];
+            best.bin = bin;
+        }
+        best.totalPower += totals[lane];
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -99,11 +191,11 @@ struct CarrierCanceller::Spectrum {
           outRe(fftwf_alloc_real(n)),
           outIm(fftwf_alloc_real(n)),
           window(n),
+          requiredSquared(n, 0.0f),
           power(n, 0.0f),
           stepRe(n, 0.0f),
           stepIm(n, 0.0f),
           magnitude(n, 0.0f),
-          requiredSquared(n, 0.0f),
           previousRe(n, 0.0f),
           previousIm(n, 0.0f),
           previousAbs(n, 0.0f) {
@@ -129,13 +221,7 @@ struct CarrierCanceller::Spectrum {
     float* outRe;
     float* outIm;
     std::vector<float> window;
-    // Each bin's figures in arrays of their own, in floats, so that the loop over the bins
-    // vectorises; a float holds an average over a few blocks well enough.
-    std::vector<float> power;            // averaged power of each bin
-    std::vector<float> stepRe, stepIm;   // averaged product with the last block's bin
-    std::vector<float> magnitude;        // averaged magnitude of that product
-    std::vector<float> requiredSquared;  // a carrier's least power against the mean bin's,
-                                         // squared
+    std::vector<float> requiredSquared, power, stepRe, stepIm, magnitude;  // as Bins says
     std::vector<float> previousRe, previousIm, previousAbs;
 };
 
@@ -165,57 +251,24 @@ CarrierCanceller::~CarrierCanceller() {
 void CarrierCanceller::findCarrier() {
     Spectrum& s = *spectrum_;
     const size_t n = size_;
+    // In locals, which the stores (byte copies) cannot be taken to change.
+    const float* const blockRe = blockRe_;
+    const float* const blockIm = blockIm_;
+    const float* const window = s.window.data();
+    float* const inRe = s.inRe;
+    float* const inIm = s.inIm;
     for (size_t k = 0; k < n; k += 4) {
-        const Float4 window = Load4(&s.window[k]);
-        Store4(&s.inRe[k], Load4(&s.blockRe[k]) * window);
-        Store4(&s.inIm[k], Load4(&s.blockIm[k]) * window);
+        Store4(&inRe[k], Load4(&blockRe[k]) * Load4(&window[k]));
+        Store4(&inIm[k], Load4(&blockIm[k]) * Load4(&window[k]));
     }
     fftwf_execute_split_dft(s.plan, s.inRe, s.inIm, s.outRe, s.outIm);
-    constexpr float keep = 1 - 1 / kAveragedBlocks;
-    // Four bins at a time, the products written out (std::complex checks for infinities).
-    // Magnitudes as square roots of norms and the best bin by its score squared: std::abs of a
-    // complex number is hypot, which costs more than the whole search besides. Each lane keeps
-    // its first best bin, so that the best of them, the lowest bin of a tie, is the first best
-    // of all.
-    Double4 totals = {};
-    Float4 bestScores = {};
-    Mask4 bestBins = {};
-    const Mask4 lanes = {0, 1, 2, 3};
-    for (size_t k = 0; k < n; k += 4) {
-        const Float4 xr = Load4(&s.outRe[k]);
-        const Float4 xi = Load4(&s.outIm[k]);
-        const Float4 pr = Load4(&s.previousRe[k]);
-        const Float4 pi = Load4(&s.previousIm[k]);
-        const Float4 stepRe = keep * Load4(&s.stepRe[k]) + (1 - keep) * (xr * pr + xi * pi);
-        const Float4 stepIm = keep * Load4(&s.stepIm[k]) + (1 - keep) * (xi * pr - xr * pi);
-        const Float4 norm = xr * xr + xi * xi;
-        const Float4 power = keep * Load4(&s.power[k]) + (1 - keep) * norm;
-        const Float4 magnitude = Sqrt4(norm);
-        Store4(&s.power[k], power);
-        Store4(&s.stepRe[k], stepRe);
-        Store4(&s.stepIm[k], stepIm);
-        Store4(&s.magnitude[k],
-               keep * Load4(&s.magnitude[k]) + (1 - keep) * (magnitude * Load4(&s.previousAbs[k])));
-        Store4(&s.previousRe[k], xr);
-        Store4(&s.previousIm[k], xi);
-        Store4(&s.previousAbs[k], magnitude);
-        totals += __builtin_convertvector(power, Double4);
-        const Float4 score = (stepRe * stepRe + stepIm * stepIm) / Load4(&s.requiredSquared[k]);
-        const Mask4 better = score > bestScores;
-        bestScores = Select4(better, score, bestScores);
-        bestBins = (better & (lanes + static_cast<int32_t>(k))) | (~better & bestBins);
-    }
-    size_t best = 0;
-    float bestScore = 0;
-    double total = 0;
-    for (size_t lane = 0; lane < 4; ++lane) {
-        const auto bin = static_cast<size_t>(bestBins[lane]);
-        if (bestScores[lane] > bestScore || (bestScores[lane] == bestScore && bin < best)) {
-            bestScore = bestScores[lane];
-            best = bin;
-        }
-        total += static_cast<double>(totals[lane]);
-    }
+    const BestBin strongest =
+        UpdateBins({s.outRe, s.outIm, s.requiredSquared.data(), s.power.data(), s.stepRe.data(),
+                    s.stepIm.data(), s.magnitude.data(), s.previousRe.data(), s.previousIm.data(),
+                    s.previousAbs.data()},
+                   n, static_cast<float>(1 - 1 / kAveragedBlocks));
+    const size_t best = strongest.bin;
+    const double total = strongest.totalPower;
     const std::complex<double> step(s.stepRe[best], s.stepIm[best]);
     const double peak = static_cast<double>(s.power[best]);
     const double coherent = std::sqrt(std::norm(step));
