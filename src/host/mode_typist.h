@@ -30,7 +30,8 @@ public:
             typeGiven();
             return;
         }
-        const pc::MachineTime now = pc::machineTime() - lines_.origin();
+        // The tick's own time, kept by the lines: no clock is asked at every tick.
+        const pc::MachineTime now = lines_.sourceTimeOfLastRead();
         if (now >= dueAt_) {
             lookAhead(now);
         }

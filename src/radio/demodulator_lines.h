@@ -32,6 +32,9 @@ public:
     std::optional<pc::MachineTime> endedAt() const override;
     // Machine time of the first status read (source time 0); 0 before it.
     pc::MachineTime origin() const { return origin_; }
+    // Source time of the latest status read: in virtual time, at a wait of the program, the time
+    // of the tick that just ran; 0 before the first read.
+    pc::MachineTime sourceTimeOfLastRead() const { return holding() ? heldAt() - origin_ : 0; }
 
 private:
     // The source asked at machine time t, and the register held as it reads there with RTS off
