@@ -233,9 +233,15 @@ void Demodulator::State::block(const float* in, size_t count, uint8_t* out) {
 }
 
 void Demodulator::State::analyse(size_t count) {
+    // Stage by stage over the block, each loop with its own state in registers.
+    Complex* const y = channelOut.data();
     for (size_t j = 0; j < count; ++j) {
-        products.push(echo.push(carrier.push(channelOut[j])));
-        const uint64_t h = products.next() - 1;
+        y[j] = echo.push(carrier.push(y[j]));
+    }
+    const uint64_t first = products.next();
+    products.push(y, count);
+    for (size_t j = 0; j < count; ++j) {
+        const uint64_t h = first + j;
         const auto sum = [&](int length) {
             return products.sum(h + 1 - static_cast<uint64_t>(length), h);
         };
@@ -248,7 +254,10 @@ void Demodulator::State::analyse(size_t count) {
         const std::complex<double> syncSum = sum(syncLength);
         syncRe[j] = static_cast<float>(syncSum.real());
         syncIm[j] = static_cast<float>(syncSum.imag());
-        if (const std::optional<StartTone> found = startFinder.step(products)) {
+    }
+    // The finder sees the block's later samples too, but never looks past the newest it is given.
+    for (uint64_t h = first; h < first + count; ++h) {
+        if (const std::optional<StartTone> found = startFinder.step(products, h)) {
             startTones.push_back({*found, h});
         }
     }
@@ -256,7 +265,6 @@ void Demodulator::State::analyse(size_t count) {
         Store4(&shortTurn[j], FastAtan2(Load4(&shortIm[j]), Load4(&shortRe[j])));
         Store4(&syncTurn[j], FastAtan2(Load4(&syncIm[j]), Load4(&syncRe[j])));
     }
-    const uint64_t first = products.next() - count;
     for (size_t j = 0; j < count; ++j) {
         shortHz[first + j - static_cast<uint64_t>(shortLength / 2)] = hz(shortTurn[j]);
         syncHz[first + j - static_cast<uint64_t>(syncLength / 2)] = hz(syncTurn[j]);

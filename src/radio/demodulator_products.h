@@ -48,16 +48,23 @@ public:
     LaggedProducts(size_t size, int lag)
         : lag_(static_cast<uint64_t>(lag)), y_(size, {}), sums_(size, {}), powers_(size, 0.0) {}
 
-    // Takes channel sample number `newest()`.
-    void push(Complex in) {
-        const uint64_t h = next_;
-        const Complex past = y_[h - lag_];
-        y_[h] = in;
-        const std::complex<double> d(static_cast<double>(in.re * past.re + in.im * past.im),
-                                     static_cast<double>(in.im * past.re - in.re * past.im));
-        sums_[h] = sums_[h - 1] + d;
-        powers_[h] = powers_[h - 1] + static_cast<double>(in.re * in.re + in.im * in.im);
-        ++next_;
+    // Takes count channel samples, the first of them number `next()`. The running totals stay in
+    // registers across a block.
+    void push(const Complex* in, size_t count) {
+        uint64_t h = next_;
+        std::complex<double> sum = sums_[h - 1];
+        double power = powers_[h - 1];
+        for (size_t j = 0; j < count; ++j, ++h) {
+            const Complex now = in[j];
+            const Complex past = y_[h - lag_];
+            y_[h] = now;
+            sum += std::complex<double>(static_cast<double>(now.re * past.re + now.im * past.im),
+                                        static_cast<double>(now.im * past.re - now.re * past.im));
+            power += static_cast<double>(now.re * now.re + now.im * now.im);
+            sums_[h] = sum;
+            powers_[h] = power;
+        }
+        next_ = h;
     }
     // The number of the next sample to come; the newest is one less.
     uint64_t next() const { return next_; }

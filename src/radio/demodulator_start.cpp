@@ -242,8 +242,7 @@ uint64_t StartToneFinder::refinedEnd(const LaggedProducts& products, const Candi
     return best;
 }
 
-std::optional<StartTone> StartToneFinder::step(const LaggedProducts& products) {
-    const uint64_t newest = products.next() - 1;
+std::optional<StartTone> StartToneFinder::step(const LaggedProducts& products, uint64_t newest) {
     const auto afterReach = static_cast<uint64_t>(gap_ + afterLength_);
     // Every other sample is close enough: the tone's end is placed afterwards.
     if (newest % 2 == 0 && newest > afterReach + static_cast<uint64_t>(toneLength_ + lag_) + 1) {

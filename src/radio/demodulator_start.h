@@ -28,9 +28,9 @@ public:
     // Channel samples from a tone's begin until it is confirmed or dropped.
     int horizon() const { return horizon_; }
 
-    // Looks at the newest product; a tone that begins about horizon() samples back comes out
-    // once it has been confirmed.
-    std::optional<StartTone> step(const LaggedProducts& products);
+    // Looks at product number newest, the samples up to it taken in turn; a tone that begins
+    // about horizon() samples back comes out once it has been confirmed.
+    std::optional<StartTone> step(const LaggedProducts& products, uint64_t newest);
 
     // The parts of the judgement, for the finder and its tests.
     struct Candidate {

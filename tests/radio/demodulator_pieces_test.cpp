@@ -177,10 +177,16 @@ TEST(LaggedProducts, WindowsAreTheSumsOverTheirSamples) {
     std::mt19937 rng(3);
     std::normal_distribution<float> noise(0.0f, 1.0f);
     for (int n = 1; n < 200; ++n) {
-        const Complex in{noise(rng), noise(rng)};
-        y.push_back(in);
-        products.push(in);
+        y.push_back({noise(rng), noise(rng)});
     }
+    // In blocks of uneven sizes, some shorter than the lag, two ending inside windows looked at:
+    // the totals run on across them.
+    size_t pushed = 1;
+    for (const size_t block : std::initializer_list<size_t>{1, 1, 5, 64, 84, 35, 9}) {
+        products.push(y.data() + pushed, block);
+        pushed += block;
+    }
+    ASSERT_EQ(pushed, y.size());
     const auto at = [&](int n) {
         return n < 0 ? std::complex<double>{}
                      : std::complex<double>(y[static_cast<size_t>(n)].re,
@@ -205,13 +211,13 @@ TEST(LaggedProducts, WindowsAreTheSumsOverTheirSamples) {
     LaggedProducts tone(64, kLag);
     for (int n = 0; n < 100; ++n) {
         const std::complex<double> v = std::polar(0.001, 0.3 * n);
-        tone.push({static_cast<float>(v.real()), static_cast<float>(v.imag())});
+        const Complex in{static_cast<float>(v.real()), static_cast<float>(v.imag())};
+        tone.push(&in, 1);
     }
     EXPECT_NEAR(tone.window(80, 99).clean(), 1.0, 1e-3);
     EXPECT_NEAR(std::arg(tone.window(80, 99).sum), 0.3 * kLag, 1e-3);
-    for (int n = 0; n < 40; ++n) {
-        tone.push({});
-    }
+    const std::vector<Complex> silence(40);
+    tone.push(silence.data(), silence.size());
     EXPECT_EQ(tone.window(120, 139).clean(), 0.0);
     EXPECT_EQ(tone.window(120, 139).sum, std::complex<double>{});
 }
