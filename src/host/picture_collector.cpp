@@ -74,6 +74,7 @@ void PictureCollector::look(const ReceiverView& view) {
         area = pc::ScreenImage{view.columns, view.rows, {}, {}};
         area.pixels.assign(static_cast<std::size_t>(view.columns) * view.rows, 0);
         drawn_ = false;
+        paletteOf_.reset();
     }
     if (step.endNewRow > step.firstNewRow) {
         if (!startNoted_) {
@@ -85,8 +86,8 @@ void PictureCollector::look(const ReceiverView& view) {
     if (startNoted_ && captureLineIndex <= highestLineIndex) {
         picture_.linesReceived = std::max<int>(picture_.linesReceived, captureLineIndex);
     }
-    if (drawn_ && video.changes() != lastChanges_) {
-        lastChanges_ = video.changes();
+    if (drawn_ && paletteOf_ != video.paletteChanges()) {
+        paletteOf_ = video.paletteChanges();
         // Key P recolours the picture on the screen; keep the light it shows now.
         area.palette.resize(static_cast<std::size_t>(video.mode().colours));
         for (int n = 0; n < video.mode().colours && n < kColourNumbers; ++n) {

@@ -67,7 +67,9 @@ private:
     ReceivedPicture picture_;
     bool drawn_ = false;
     bool startNoted_ = false;
-    uint64_t lastChanges_ = 0;
+    // The video adapter's palette changes when area.palette was last taken; none yet after the
+    // area was made anew.
+    std::optional<uint64_t> paletteOf_;
 };
 
 }  // namespace host

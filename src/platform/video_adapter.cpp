@@ -89,6 +89,7 @@ void VideoAdapter::setGraphicsMode(int width, int height, int colours, ColourOut
 }
 
 void VideoAdapter::loadDefaultPalette() {
+    ++paletteChanges_;
     registers_ = kDefaultRegisters;
     for (auto& entry : dac_) {
         entry = {0, 0, 0};
@@ -128,6 +129,7 @@ void VideoAdapter::setPaletteRegister(int index, uint8_t value) {
         return;
     }
     registers_[static_cast<std::size_t>(index)] = value & kSixBits;
+    ++paletteChanges_;
     changed();
 }
 
@@ -138,11 +140,13 @@ void VideoAdapter::setDacEntry(int entry, uint8_t red, uint8_t green, uint8_t bl
     dac_[static_cast<std::size_t>(entry)] = {static_cast<uint8_t>(red & kSixBits),
                                              static_cast<uint8_t>(green & kSixBits),
                                              static_cast<uint8_t>(blue & kSixBits)};
+    ++paletteChanges_;
     changed();
 }
 
 void VideoAdapter::setMonitor(Monitor monitor) {
     monitor_ = std::move(monitor);
+    ++paletteChanges_;
     changed();
 }
 

@@ -113,6 +113,9 @@ public:
     // Counts every change of what the screen shows, so the window redraws only on change.
     uint64_t changes() const { return changes_; }
     void changed() { ++changes_; }
+    // Counts the changes of the light that the colour numbers show (palette registers, DAC,
+    // monitor, mode), so that whoever keeps that light computes it again only then.
+    uint64_t paletteChanges() const { return paletteChanges_; }
 
     // The graphics screen now, or else the last one shown before the adapter left graphics mode.
     std::optional<ScreenImage> lastGraphicsScreen() const;
@@ -132,6 +135,7 @@ private:
     CursorPosition cursor_;
     Monitor monitor_;
     uint64_t changes_ = 0;
+    uint64_t paletteChanges_ = 0;
     std::optional<ScreenImage> saved_;
 };
 
