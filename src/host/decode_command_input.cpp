@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "host/picture_names.h"
-#include "host/private_configuration.h"
 #include "host/snapshot.h"
 #include "mode/mode_table.h"
 
@@ -59,19 +58,11 @@ std::filesystem::path NumberedPictureFile(const std::filesystem::path& out, int 
 
 DecodeOutcome DecodeInput(const DecodeJob& job, Program program) {
     DecodeOutcome outcome;
-    std::optional<PrivateConfiguration> configuration;
-    try {
-        configuration.emplace();
-    } catch (const std::runtime_error& error) {
-        std::fprintf(stderr, "sstv decode: %s\n", error.what());
-        outcome.exitCode = kUsageExitCode;
-        return outcome;
-    }
     HostOptions options;
     options.time = TimeMode::Virtual;
     options.display = DisplayMode::None;
     options.input = DecodeInputForm(job.input);
-    options.directory = configuration->directory().string();
+    options.privateConfiguration = true;
     options.keys = "{Enter} @end q";
     options.mode = job.mode;
     options.rate = job.rate;

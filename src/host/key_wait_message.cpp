@@ -29,15 +29,16 @@ std::string shownName(const std::filesystem::path& directory) {
 }  // namespace
 
 KeyWaitMessage::KeyWaitMessage(std::filesystem::path directory,
-                               const std::vector<std::string>& parameters)
+                               const std::vector<std::string>& parameters, bool configurationHeld)
     : directory_(std::move(directory)),
+      configurationHeld_(configurationHeld),
       dialogAsked_(!parameters.empty() &&
                    (parameters.front() == "/c" || parameters.front() == "/C")),
       configWrittenAt_(writtenAt(directory_ / kConfigFileName)) {}
 
 std::string KeyWaitMessage::text() const {
     const std::filesystem::path file = directory_ / kConfigFileName;
-    if (!configurationThere(file)) {
+    if (!configurationHeld_ && !configurationThere(file)) {
         return "sstv: the configuration dialog runs because " + shownName(directory_) + " has no " +
                kConfigFileName +
                ", and the key script has no key left for it; give --keys, run in a terminal, or "

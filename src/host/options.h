@@ -38,6 +38,9 @@ struct HostOptions {
     bool help = false;
     bool version = false;
     std::vector<std::string> programParameters;
+    // Not an option: the headless demo's and decode's own configuration, held in memory as the
+    // program's current directory in place of directory.
+    bool privateConfiguration = false;
 };
 
 // Parses argv[first..argc); throws OptionsError with a one-line message.

@@ -286,7 +286,11 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
     setup.com1 = lines;
     setup.com2 = lines;
     setup.currentDirectory = options.directory.empty() ? "." : options.directory;
-    const KeyWaitMessage keyWaitMessage(setup.currentDirectory, options.programParameters);
+    if (options.privateConfiguration) {
+        setup.heldDirectory = PrivateConfiguration();
+    }
+    const KeyWaitMessage keyWaitMessage(setup.currentDirectory, options.programParameters,
+                                        options.privateConfiguration);
     setup.sharedDirectory = InstalledDataDirectory();
     setup.parameters = options.programParameters;
     setup.heapKb = options.heapKb;
@@ -367,21 +371,13 @@ int RunDemoWithoutDisplay(HostOptions options, Program program) {
     options.display = DisplayMode::None;
     options.keys = kDemoKeys;
     options.snapshot = kDemoSnapshotFile;
-    std::optional<PrivateConfiguration> configuration;
     const std::filesystem::path directory = options.directory.empty() ? "." : options.directory;
     std::error_code ignored;
-    if (!std::filesystem::exists(directory / kConfigFileName, ignored)) {
-        try {
-            configuration.emplace();
-        } catch (const std::runtime_error& error) {
-            return reportUsageError(error.what());
-        }
-        options.directory = configuration->directory().string();
-    }
+    options.privateConfiguration = !std::filesystem::exists(directory / kConfigFileName, ignored);
     // Notes of the host, as its log lines are: standard output is the program's own.
     std::fprintf(stderr,
                  "sstv: no display to open a window on; receiving the demo in virtual time%s\n",
-                 configuration ? " with a VGA configuration of its own" : "");
+                 options.privateConfiguration ? " with a VGA configuration of its own" : "");
     std::filesystem::remove(kDemoSnapshotFile, ignored);  // so that an old one is not reported
     const int exitCode = RunMachine(options, program);
     if (exitCode == 0 && std::filesystem::exists(kDemoSnapshotFile, ignored)) {

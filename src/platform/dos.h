@@ -1,6 +1,8 @@
 #pragma once
 // DOS services: time of day, program parameters, heap, typed record files, program end.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/low_memory.h"
 
@@ -31,6 +33,9 @@ void freemem(FarPointer block, uint16_t size);
 struct DosFile {
     int handle = -1;
     uint16_t recordSize = 0;
+    // Instead of a handle, a file of a current directory held in memory, and where in it.
+    std::string* held = nullptr;
+    std::size_t position = 0;
 };
 
 constexpr int kDosOk = 0;

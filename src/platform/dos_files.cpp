@@ -3,13 +3,45 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
 
+namespace pc {
 namespace {
+
+// The current directory's files, when it is held in memory.
+std::optional<HeldFiles> heldFiles;
+
+}  // namespace
+
+void resetFiles(const MachineSetup& setup) {
+    heldFiles = setup.heldDirectory;
+}
+
+}  // namespace pc
+
+namespace {
+
+void closeOpen(DosFile& file) {
+    if (file.handle >= 0) {
+        close(file.handle);
+        file.handle = -1;
+    }
+    file.held = nullptr;
+}
+
+int openHeld(DosFile& file, std::string& bytes, uint16_t recordSize) {
+    closeOpen(file);
+    file.held = &bytes;
+    file.position = 0;
+    file.recordSize = recordSize;
+    return kDosOk;
+}
 
 int resultOf(int error) {
     switch (error) {
@@ -22,10 +54,7 @@ int resultOf(int error) {
 }
 
 int openFile(DosFile& file, const std::filesystem::path& path, uint16_t recordSize, int flags) {
-    if (file.handle >= 0) {
-        close(file.handle);
-        file.handle = -1;
-    }
+    closeOpen(file);
     // Without waiting: a FIFO would block the open until someone writes to it.
     int fd;
     do {
@@ -51,7 +80,7 @@ int openFile(DosFile& file, const std::filesystem::path& path, uint16_t recordSi
 namespace pc {
 
 DosPath findFile(const std::filesystem::path& name) {
-    DosPath own{currentDirectory() / name, false};
+    DosPath own{heldFiles ? std::filesystem::path() : currentDirectory() / name, false};
     std::error_code error;
     if (sharedDirectory().empty() || std::filesystem::exists(own.path, error)) {
         return own;
@@ -63,6 +92,11 @@ DosPath findFile(const std::filesystem::path& name) {
 }  // namespace pc
 
 int fileReset(DosFile& file, const char* name, uint16_t recordSize) {
+    if (pc::heldFiles) {
+        if (const auto held = pc::heldFiles->find(name); held != pc::heldFiles->end()) {
+            return openHeld(file, held->second, recordSize);
+        }
+    }
     const pc::DosPath found = pc::findFile(name);
     if (found.shared) {
         // Read-only, as a file with the DOS attribute: it cannot be opened for writing.
@@ -80,6 +114,11 @@ int fileReset(DosFile& file, const char* name, uint16_t recordSize) {
 }
 
 int fileRewrite(DosFile& file, const char* name, uint16_t recordSize) {
+    if (pc::heldFiles) {
+        std::string& bytes = (*pc::heldFiles)[name];
+        bytes.clear();
+        return openHeld(file, bytes, recordSize);
+    }
     // DOS refuses to create a file over a read-only one. A shared file does not count: the new
     // one is the current directory's own and goes in front of it.
     struct stat info {};
@@ -116,14 +155,33 @@ int transferRecord(DosFile& file, Bytes* bytes, Transfer transfer, int failure) 
 }  // namespace
 
 int fileRead(DosFile& file, void* record) {
+    if (file.held != nullptr) {
+        if (file.held->size() - std::min(file.position, file.held->size()) < file.recordSize) {
+            return kDosReadPastEnd;
+        }
+        std::copy_n(file.held->data() + file.position, file.recordSize, static_cast<char*>(record));
+        file.position += file.recordSize;
+        return kDosOk;
+    }
     return transferRecord(file, static_cast<char*>(record), ::read, kDosReadPastEnd);
 }
 
 int fileWrite(DosFile& file, const void* record) {
+    if (file.held != nullptr) {
+        const auto* bytes = static_cast<const char*>(record);
+        file.held->resize(std::max(file.held->size(), file.position + file.recordSize));
+        std::copy_n(bytes, file.recordSize, file.held->data() + file.position);
+        file.position += file.recordSize;
+        return kDosOk;
+    }
     return transferRecord(file, static_cast<const char*>(record), ::write, kDosWriteFault);
 }
 
 int fileClose(DosFile& file) {
+    if (file.held != nullptr) {
+        file.held = nullptr;
+        return kDosOk;
+    }
     if (file.handle < 0) {
         return kDosFileNotOpen;
     }

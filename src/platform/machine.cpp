@@ -40,6 +40,7 @@ void powerOn(const MachineSetup& setup) {
     resetVideo();
     video().setMonitor(setup.monitor);
     resetProgram(setup);
+    resetFiles(setup);
     pokel(kBiosDataSegment, kBiosTickCount, setup.biosTicksAtPowerOn % kBiosTicksPerDay);
 }
 

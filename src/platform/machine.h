@@ -3,6 +3,9 @@
 // the keyboard buffer, and the seams through which the host drives it.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,11 +76,16 @@ private:
     MachineTime heldAt_ = 0;
 };
 
+using HeldFiles = std::map<std::string, std::string, std::less<>>;
+
 struct MachineSetup {
     MachineClock* clock = nullptr;  // null: machine time stands at 0 and never moves
     ModemLines* com1 = nullptr;     // null: an open port, all inputs 0
     ModemLines* com2 = nullptr;
     std::filesystem::path currentDirectory = ".";
+    // Set: the current directory is held in memory with these files (name, bytes) instead of
+    // being currentDirectory on the host's disk; what the program writes there stays in memory.
+    std::optional<HeldFiles> heldDirectory;
     // Empty, or a directory whose files show read-only behind the current directory's own (the
     // installed driver files); a file in the current directory wins.
     std::filesystem::path sharedDirectory;

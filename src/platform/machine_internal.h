@@ -19,11 +19,13 @@ void resetHeap(uint32_t heapKb);
 void resetKeyboard();
 void resetDiskette();
 void resetProgram(const MachineSetup& setup);
+void resetFiles(const MachineSetup& setup);
 
 const std::filesystem::path& sharedDirectory();
 
 // Where a name relative to the current directory is read from: the current directory's file, or
 // else the shared directory's (read-only), or else the current directory's path of a missing file.
+// A current directory held in memory has no path on the disk: its own files come as an empty path.
 struct DosPath {
     std::filesystem::path path;
     bool shared = false;

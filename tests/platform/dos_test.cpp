@@ -148,6 +148,60 @@ TEST_F(DosFiles, SharedFilesShowReadOnlyBehindTheDirectorysOwn) {
     EXPECT_EQ(fileReset(f, "NONE.DAT", 4), kDosFileNotFound);
 }
 
+// A current directory held in memory: its own files are the ones it was given, what is written
+// stays in memory, and the disk's directory of the same name is neither read nor written.
+TEST_F(DosFiles, AHeldDirectoryKeepsItsFilesInMemory) {
+    Write("DISK.DAT", "disk");
+    std::ofstream(shared_ / "ONLY.BGI", std::ios::binary) << "theirs";
+    pc::MachineSetup setup;
+    setup.currentDirectory = directory_;
+    setup.sharedDirectory = shared_;
+    setup.heldDirectory = pc::HeldFiles{{"HELD.DAT", "abcdefg"}};
+    pc::powerOn(setup);
+    struct Case {
+        const char* name;
+        int result;
+    };
+    for (const Case& c : {Case{"HELD.DAT", kDosOk}, Case{"DISK.DAT", kDosFileNotFound},
+                          Case{"ONLY.BGI", kDosAccessDenied}, Case{"NONE.DAT", kDosFileNotFound}}) {
+        DosFile f;
+        EXPECT_EQ(fileReset(f, c.name, 4), c.result) << c.name;
+        fileClose(f);
+    }
+
+    DosFile f;
+    char record[4];
+    ASSERT_EQ(fileReset(f, "HELD.DAT", 4), kDosOk);
+    EXPECT_EQ(fileRead(f, record), kDosOk);
+    EXPECT_EQ(std::string(record, 4), "abcd");
+    EXPECT_EQ(fileRead(f, record), kDosReadPastEnd) << "three bytes left";
+    EXPECT_EQ(fileClose(f), kDosOk);
+    EXPECT_EQ(fileRead(f, record), kDosFileNotOpen);
+
+    for (const char* name : {"HELD.DAT", "NEW.DAT", "ONLY.BGI"}) {
+        ASSERT_EQ(fileRewrite(f, name, 4), kDosOk) << name;
+        EXPECT_EQ(fileWrite(f, "wxyz"), kDosOk);
+        EXPECT_EQ(fileWrite(f, "1234"), kDosOk);
+        EXPECT_EQ(fileClose(f), kDosOk);
+        ASSERT_EQ(fileReset(f, name, 4), kDosOk) << name;
+        EXPECT_EQ(fileRead(f, record), kDosOk);
+        EXPECT_EQ(std::string(record, 4), "wxyz") << name;
+        EXPECT_EQ(fileRead(f, record), kDosOk);
+        EXPECT_EQ(std::string(record, 4), "1234") << name;
+        EXPECT_EQ(fileRead(f, record), kDosReadPastEnd) << name;
+        fileClose(f);
+        EXPECT_FALSE(std::filesystem::exists(directory_ / name)) << name << " on the disk";
+    }
+    EXPECT_EQ(Read(shared_ / "ONLY.BGI"), "theirs");
+
+    pc::powerOn(setup);
+    ASSERT_EQ(fileReset(f, "HELD.DAT", 4), kDosOk);
+    EXPECT_EQ(fileRead(f, record), kDosOk);
+    EXPECT_EQ(std::string(record, 4), "abcd") << "a power-on starts from the files given";
+    fileClose(f);
+    EXPECT_EQ(fileReset(f, "NEW.DAT", 4), kDosFileNotFound);
+}
+
 TEST_F(DosFiles, ParametersAreTheProgramsOwn) {
     EXPECT_EQ(paramCount(), 2);
     EXPECT_STREQ(paramStr(1), "/c");
