@@ -42,10 +42,10 @@ std::mutex& PlannerLock() {
     return lock;
 }
 
-// Planning costs as much as a second of cancelling; every canceller of a size runs the one plan
-// on arrays of its own (alike in alignment, from FFTW's allocator), which is safe from several
-// threads at once. Real and imaginary parts lie in arrays of their own, which the loops over the
-// bins read eight at a time. A split transform is always a forward one.
+// Planning costs as much as several seconds of cancelling: every canceller of a size runs the
+// one plan on arrays of its own (alike in alignment, from FFTW's allocator), which is safe from
+// several threads at once. Real and imaginary parts lie in arrays of their own, which the loops
+// over the bins read eight at a time. A split transform is always a forward one.
 struct Plans {
     Plans() = default;
     Plans(const Plans&) = delete;
