@@ -68,12 +68,6 @@ int OddSamples(double seconds, double rate) {
 
 }  // namespace
 
-// A start tone as the finder confirmed it, with the newest channel sample it had then.
-struct FoundTone {
-    StartTone tone;
-    uint64_t foundAt = 0;
-};
-
 struct Demodulator::State {
     explicit State(double sampleRate);
     // Up to blockInputs input samples into as many outputs.
@@ -255,16 +249,10 @@ void Demodulator::State::analyse(size_t count) {
         syncRe[j] = static_cast<float>(syncSum.real());
         syncIm[j] = static_cast<float>(syncSum.imag());
     }
-    // The finder sees the block's later samples too, but never looks past the newest it is given.
-    for (uint64_t h = first; h < first + count; ++h) {
-        if (const std::optional<StartTone> found = startFinder.step(products, h)) {
-            startTones.push_back({*found, h});
-        }
-    }
-    for (size_t j = 0; j < count; j += 4) {
-        Store4(&shortTurn[j], FastAtan2(Load4(&shortIm[j]), Load4(&shortRe[j])));
-        Store4(&syncTurn[j], FastAtan2(Load4(&syncIm[j]), Load4(&syncRe[j])));
-    }
+    startFinder.scan(products, first, first + count, startTones);
+    const size_t lanes = (count + 3) / 4 * 4;
+    FastAtan2Many(shortIm.data(), shortRe.data(), shortTurn.data(), lanes);
+    FastAtan2Many(syncIm.data(), syncRe.data(), syncTurn.data(), lanes);
     for (size_t j = 0; j < count; ++j) {
         shortHz[first + j - static_cast<uint64_t>(shortLength / 2)] = hz(shortTurn[j]);
         syncHz[first + j - static_cast<uint64_t>(syncLength / 2)] = hz(syncTurn[j]);

@@ -1,8 +1,9 @@
 #pragma once
 // A four-quadrant arctangent to within 0.0016 rad (a fraction of a hertz for the discriminator),
-// at a fraction of std::atan2's cost; one for a value, one for four at once.
+// at a fraction of std::atan2's cost; one for a value, one for four at once, one for many.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "radio/demodulator_simd.h"
@@ -44,5 +45,8 @@ inline Float4 FastAtan2(Float4 y, Float4 x) {
     r = Select4(y < zero, -r, r);
     return Select4(origin, zero, r);
 }
+
+// FastAtan2 of count pairs (a multiple of four) into turn, to the bit the same.
+void FastAtan2Many(const float* y, const float* x, float* turn, size_t count);
 
 }  // namespace radio

@@ -242,31 +242,29 @@ uint64_t StartToneFinder::refinedEnd(const LaggedProducts& products, const Candi
     return best;
 }
 
-std::optional<StartTone> StartToneFinder::step(const LaggedProducts& products, uint64_t newest) {
-    const auto afterReach = static_cast<uint64_t>(gap_ + afterLength_);
-    // Every other sample is close enough: the tone's end is placed afterwards.
-    if (newest % 2 == 0 && newest > afterReach + static_cast<uint64_t>(toneLength_ + lag_) + 1) {
-        const uint64_t last = newest - afterReach;
-        const std::optional<Candidate> c = candidateEndingAt(products, last);
-        // Of a run of candidates, the one with the cleanest tone, which gives the best phase;
-        // where the tone ends is placed afterwards.
-        if (c && (!open_ || c->coherence > open_->coherence)) {
-            open_ = c;
-        }
-        if (!c && open_) {
-            waiting_.push_back(*open_);
-            open_.reset();
-        }
+void StartToneFinder::look(const LaggedProducts& products, uint64_t last) {
+    const std::optional<Candidate> c = candidateEndingAt(products, last);
+    // Of a run of candidates, the one with the cleanest tone, which gives the best phase; where
+    // the tone ends is placed afterwards.
+    if (c && (!open_ || c->coherence > open_->coherence)) {
+        open_ = c;
     }
-    while (!waiting_.empty()) {
-        const Candidate& c = waiting_.front();
-        const uint64_t toneEnd = c.toneEnd + 1 + static_cast<uint64_t>(gap_);
-        const uint64_t begin = toneEnd - static_cast<uint64_t>(toneSamples_);
-        if (newest < begin + static_cast<uint64_t>(horizon_)) {
-            break;
-        }
-        const Candidate judged = c;
+    if (!c && open_) {
+        waiting_.push_back(*open_);
+        open_.reset();
+    }
+}
+
+uint64_t StartToneFinder::due() const {
+    const uint64_t toneEnd = waiting_.front().toneEnd + 1 + static_cast<uint64_t>(gap_);
+    return toneEnd - static_cast<uint64_t>(toneSamples_) + static_cast<uint64_t>(horizon_);
+}
+
+std::optional<StartTone> StartToneFinder::judge(const LaggedProducts& products, uint64_t newest) {
+    while (!waiting_.empty() && newest >= due()) {
+        const Candidate judged = waiting_.front();
         waiting_.pop_front();
+        const uint64_t toneEnd = judged.toneEnd + 1 + static_cast<uint64_t>(gap_);
         if (toneBelowFollows(products, judged, toneEnd)) {
             continue;
         }
@@ -281,6 +279,24 @@ std::optional<StartTone> StartToneFinder::step(const LaggedProducts& products, u
         }
     }
     return std::nullopt;
+}
+
+void StartToneFinder::scan(const LaggedProducts& products, uint64_t first, uint64_t end,
+                           std::deque<FoundTone>& found) {
+    const auto afterReach = static_cast<uint64_t>(gap_ + afterLength_);
+    // From here on the tone window, and the samples a lag before it, lie within the stream.
+    const uint64_t looksFrom = afterReach + static_cast<uint64_t>(toneLength_ + lag_) + 2;
+    for (uint64_t newest = first; newest < end; ++newest) {
+        // Every other sample is close enough: the tone's end is placed afterwards.
+        if (newest % 2 == 0 && newest >= looksFrom) {
+            look(products, newest - afterReach);
+        }
+        if (!waiting_.empty() && newest >= due()) {
+            if (const std::optional<StartTone> tone = judge(products, newest)) {
+                found.push_back({*tone, newest});
+            }
+        }
+    }
 }
 
 }  // namespace radio

@@ -19,6 +19,12 @@ struct StartTone {
     double coherence = 0;  // of the tone: how much of its power is the tone
 };
 
+// A start tone as the finder confirmed it, with the newest channel sample it had then.
+struct FoundTone {
+    StartTone tone;
+    uint64_t foundAt = 0;
+};
+
 class StartToneFinder {
 public:
     // rate: of the channel samples; lag and hzPerRadian: the discriminator's; centreHz: the
@@ -28,9 +34,11 @@ public:
     // Channel samples from a tone's begin until it is confirmed or dropped.
     int horizon() const { return horizon_; }
 
-    // Looks at product number newest, the samples up to it taken in turn; a tone that begins
-    // about horizon() samples back comes out once it has been confirmed.
-    std::optional<StartTone> step(const LaggedProducts& products, uint64_t newest);
+    // Looks at the products from first to before end in turn, as each was the newest; a tone
+    // that begins about horizon() samples back is added to found once it has been confirmed,
+    // with the sample that confirmed it.
+    void scan(const LaggedProducts& products, uint64_t first, uint64_t end,
+              std::deque<FoundTone>& found);
 
     // The parts of the judgement, for the finder and its tests.
     struct Candidate {
@@ -58,6 +66,12 @@ private:
     bool toneBelowFollows(const LaggedProducts& products, const Candidate& c, uint64_t end) const;
     uint64_t refinedEnd(const LaggedProducts& products, const Candidate& c,
                         uint64_t estimate) const;
+    // The tone window ending at last into the run of candidates.
+    void look(const LaggedProducts& products, uint64_t last);
+    // The sample at which the first candidate waiting has its lines to be judged by.
+    uint64_t due() const;
+    // Judges the candidates whose lines have come by newest, until one is confirmed.
+    std::optional<StartTone> judge(const LaggedProducts& products, uint64_t newest);
 
     int toneLength_, gap_, afterLength_, beforeLength_, syncLength_, toneSamples_;
     int stepSide_, stepReach_, stepShift_;

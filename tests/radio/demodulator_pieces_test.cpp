@@ -41,9 +41,9 @@ TEST(FastAtan2, AgreesWithTheLibraryAllRoundTheCircle) {
     }
 }
 
-// Four at once, to the bit the same as one at a time: all round the circle, at every scale, on
+// Many at once, to the bit the same as one at a time: all round the circle, at every scale, on
 // the axes either side of zero and at the origin.
-TEST(FastAtan2, FourAtOnceAreTheSameToTheBit) {
+TEST(FastAtan2, ManyAtOnceAreTheSameToTheBit) {
     std::vector<float> ys, xs;
     for (int i = 0; i < 720; ++i) {
         const double angle = 2 * std::numbers::pi * i / 720;
@@ -58,14 +58,13 @@ TEST(FastAtan2, FourAtOnceAreTheSameToTheBit) {
             xs.push_back(x);
         }
     }
-    for (size_t i = 0; i < ys.size(); i += 4) {
-        float four[4];
-        Store4(four, FastAtan2(Load4(&ys[i]), Load4(&xs[i])));
-        for (size_t k = 0; k < 4; ++k) {
-            const float one = FastAtan2(ys[i + k], xs[i + k]);
-            EXPECT_EQ(std::bit_cast<uint32_t>(four[k]), std::bit_cast<uint32_t>(one))
-                << ys[i + k] << ", " << xs[i + k] << ": " << four[k] << " against " << one;
-        }
+    ASSERT_EQ(ys.size() % 4, 0u);
+    std::vector<float> many(ys.size());
+    FastAtan2Many(ys.data(), xs.data(), many.data(), ys.size());
+    for (size_t i = 0; i < ys.size(); ++i) {
+        const float one = FastAtan2(ys[i], xs[i]);
+        EXPECT_EQ(std::bit_cast<uint32_t>(many[i]), std::bit_cast<uint32_t>(one))
+            << ys[i] << ", " << xs[i] << ": " << many[i] << " against " << one;
     }
 }
 
