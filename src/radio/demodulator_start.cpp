@@ -255,16 +255,20 @@ void StartToneFinder::look(const LaggedProducts& products, uint64_t last) {
     }
 }
 
+uint64_t StartToneFinder::estimatedEnd(const Candidate& c) const {
+    return c.toneEnd + 1 + static_cast<uint64_t>(gap_);
+}
+
 uint64_t StartToneFinder::due() const {
-    const uint64_t toneEnd = waiting_.front().toneEnd + 1 + static_cast<uint64_t>(gap_);
-    return toneEnd - static_cast<uint64_t>(toneSamples_) + static_cast<uint64_t>(horizon_);
+    return estimatedEnd(waiting_.front()) - static_cast<uint64_t>(toneSamples_) +
+           static_cast<uint64_t>(horizon_);
 }
 
 std::optional<StartTone> StartToneFinder::judge(const LaggedProducts& products, uint64_t newest) {
     while (!waiting_.empty() && newest >= due()) {
         const Candidate judged = waiting_.front();
         waiting_.pop_front();
-        const uint64_t toneEnd = judged.toneEnd + 1 + static_cast<uint64_t>(gap_);
+        const uint64_t toneEnd = estimatedEnd(judged);
         if (toneBelowFollows(products, judged, toneEnd)) {
             continue;
         }

@@ -68,6 +68,8 @@ private:
                         uint64_t estimate) const;
     // The tone window ending at last into the run of candidates.
     void look(const LaggedProducts& products, uint64_t last);
+    // Where a candidate's tone ends, as its window placed it, before it is refined.
+    uint64_t estimatedEnd(const Candidate& c) const;
     // The sample at which the first candidate waiting has its lines to be judged by.
     uint64_t due() const;
     // Judges the candidates whose lines have come by newest, until one is confirmed.
