@@ -75,6 +75,8 @@ struct Demodulator::State {
     // The channel's samples of a block into the products and the windows' frequencies.
     void analyse(size_t count);
     float hz(float turn) const { return static_cast<float>(kCentreHz + turn * hzPerRadian); }
+    // The frequencies of count arctangents into ring from number from on.
+    void storeHz(Ring<float>& ring, uint64_t from, const float* turn, size_t count) const;
     double corrected(const Ring<float>& ring, uint64_t i) const { return ring[i] - offsetHz; }
     double pixelHz(uint64_t i) const {
         return std::clamp(corrected(shortHz, i), kBlackHz, kWhiteHz);
@@ -84,15 +86,30 @@ struct Demodulator::State {
         return 10 * std::log10(c / (1 - c) * snrPerChannelSnr);
     }
 
+    // The decisions on count channel samples from m on, each making decimation outputs from p on.
+    void decideRun(uint64_t m, size_t count, uint8_t* p);
+    // Of those, the first ones in picture where no sync can begin and no start tone is near:
+    // levels alone. How many it made.
+    size_t quietRun(uint64_t m, size_t count, uint8_t* p);
+    template <size_t kSteps>
+    size_t quietRun(uint64_t m, size_t count, uint8_t* p);
+    // The first decision that a start tone could change: none are quiet from there.
+    uint64_t toneNear() const;
     // The decision on channel sample m, in steps.
     void decide(uint64_t m, uint8_t* outputs);
     void takeStartTone(uint64_t m);
     void detectSyncOn(uint64_t m);
+    // The sync window looking into a sync: the first of the sync detector's tests.
+    bool syncMayBegin(uint64_t m) const {
+        return corrected(syncHz, m + static_cast<uint64_t>(syncLength / 2)) < kSyncThresholdHz;
+    }
     void restartForTone(uint64_t m);
     void detectSyncOff(uint64_t m);
     void measureLineSync(uint64_t m);
     void raiseStart(uint64_t m);
     float level(uint64_t m) const;
+    template <bool kLong>
+    float pictureLevel(uint64_t m) const;
     void emit(float levelNow, uint8_t* p);
 
     int decimation;
@@ -117,7 +134,6 @@ struct Demodulator::State {
     StartToneFinder startFinder;
     // Frequencies of windows, stored by the window's centre sample.
     Ring<float> shortHz, syncHz;
-    Ring<Complex> longSums;  // turned into a frequency only where the level needs it
 
     // A block's channel samples, the input samples they are due at, and their windows' sums
     // (short and sync) waiting for their arctangents.
@@ -169,9 +185,7 @@ Demodulator::State::State(double sampleRate)
       products(PowerOfTwoAbove(0.5 * rate + kBlock), lag),
       startFinder(rate, lag, hzPerRadian, kCentreHz),
       shortHz(PowerOfTwoAbove(0.5 * rate + kBlock), static_cast<float>(kCentreHz)),
-      syncHz(PowerOfTwoAbove(0.5 * rate + kBlock), static_cast<float>(kCentreHz)),
-      // Before the first samples the windows read as the band's middle: neither sync nor edge.
-      longSums(PowerOfTwoAbove(0.5 * rate + kBlock), {1.0f, 0.0f}) {
+      syncHz(PowerOfTwoAbove(0.5 * rate + kBlock), static_cast<float>(kCentreHz)) {
     shortClear = static_cast<int>(std::ceil(shortLength / 2 + lag / 2.0));
     longClear = static_cast<int>(std::ceil(longLength / 2 + lag / 2.0));
     snrPerChannelSnr = channel.noiseBandwidth() * sampleRate / 3000.0;
@@ -206,23 +220,31 @@ void Demodulator::State::block(const float* in, size_t count, uint8_t* out) {
     const size_t head = samples > 0 ? channelAt[0] : count;
     std::copy_n(carried + nextPending, head, out);
     nextPending += head;
-    for (size_t j = 0; j < samples; ++j) {
+    for (size_t j = 0; j < samples;) {
         // A decision comes every decimation samples, the first after decimation - 1 of them;
         // the input sample it is due at is the first to carry it. Its outputs go straight to
         // out, unless they run on past the block's end.
         const size_t at = channelAt[j];
         const size_t room = std::min(steps, count - at);
-        uint8_t* const to = room == steps ? out + at : carried;
         const uint64_t h = first + j;
-        if (h > static_cast<uint64_t>(lookahead)) {
-            decide(h - static_cast<uint64_t>(lookahead), to);
-        } else if (to != carried) {
-            std::copy_n(carried, steps, to);
+        if (room == steps && h > static_cast<uint64_t>(lookahead)) {
+            // All the decisions from here whose outputs fit, at once.
+            const size_t run = std::min(samples - j, (count - at) / steps);
+            decideRun(h - static_cast<uint64_t>(lookahead), run, out + at);
+            nextPending = steps;
+            j += run;
+            continue;
         }
-        if (to == carried) {
+        if (h > static_cast<uint64_t>(lookahead)) {
+            decide(h - static_cast<uint64_t>(lookahead), carried);
+        } else if (room == steps) {
+            std::copy_n(carried, steps, out + at);
+        }
+        if (room < steps) {
             std::copy_n(carried, room, out + at);
         }
         nextPending = room;
+        ++j;
     }
 }
 
@@ -234,28 +256,25 @@ void Demodulator::State::analyse(size_t count) {
     }
     const uint64_t first = products.next();
     products.push(y, count);
-    for (size_t j = 0; j < count; ++j) {
-        const uint64_t h = first + j;
-        const auto sum = [&](int length) {
-            return products.sum(h + 1 - static_cast<uint64_t>(length), h);
-        };
-        const std::complex<double> shortSum = sum(shortLength);
-        shortRe[j] = static_cast<float>(shortSum.real());
-        shortIm[j] = static_cast<float>(shortSum.imag());
-        const std::complex<double> longSum = sum(longLength);
-        longSums[h - static_cast<uint64_t>(longLength / 2)] = {static_cast<float>(longSum.real()),
-                                                               static_cast<float>(longSum.imag())};
-        const std::complex<double> syncSum = sum(syncLength);
-        syncRe[j] = static_cast<float>(syncSum.real());
-        syncIm[j] = static_cast<float>(syncSum.imag());
-    }
+    products.sums(first, count, shortLength, shortRe.data(), shortIm.data());
+    products.sums(first, count, syncLength, syncRe.data(), syncIm.data());
     startFinder.scan(products, first, first + count, startTones);
     const size_t lanes = (count + 3) / 4 * 4;
     FastAtan2Many(shortIm.data(), shortRe.data(), shortTurn.data(), lanes);
     FastAtan2Many(syncIm.data(), syncRe.data(), syncTurn.data(), lanes);
-    for (size_t j = 0; j < count; ++j) {
-        shortHz[first + j - static_cast<uint64_t>(shortLength / 2)] = hz(shortTurn[j]);
-        syncHz[first + j - static_cast<uint64_t>(syncLength / 2)] = hz(syncTurn[j]);
+    storeHz(shortHz, first - static_cast<uint64_t>(shortLength / 2), shortTurn.data(), count);
+    storeHz(syncHz, first - static_cast<uint64_t>(syncLength / 2), syncTurn.data(), count);
+}
+
+void Demodulator::State::storeHz(Ring<float>& ring, uint64_t from, const float* turn,
+                                 size_t count) const {
+    for (size_t done = 0; done < count;) {
+        const size_t n = std::min(count - done, ring.untilWrap(from + done));
+        float* const to = &ring[from + done];
+        for (size_t j = 0; j < n; ++j) {
+            to[j] = hz(turn[done + j]);
+        }
+        done += n;
     }
 }
 
@@ -282,15 +301,21 @@ void Demodulator::State::takeStartTone(uint64_t m) {
 // short window places the edge where it crosses halfway between the last pixel and the sync
 // tone, so that the edge does not move with that pixel's level.
 void Demodulator::State::detectSyncOn(uint64_t m) {
-    const auto beside = static_cast<uint64_t>(shortLength);
-    const double before = m >= beside ? pixelHz(m - beside) : kBlackHz;
-    const double threshold = (before + kSyncHz) / 2;
-    const double edgeHz = corrected(shortHz, m);
     const uint64_t ahead = m + static_cast<uint64_t>(syncLength / 2);
-    const bool edge = corrected(syncHz, ahead) < kSyncThresholdHz &&
-                      edgeHz < threshold - kHysteresisHz &&
-                      products.centred(ahead, syncLength).cleanAtLeast(kSyncCoherence);
-    if (edge) {
+    const auto edgeFound = [&](double& threshold, double& edgeHz) {
+        if (!syncMayBegin(m)) {
+            return false;
+        }
+        const auto beside = static_cast<uint64_t>(shortLength);
+        const double before = m >= beside ? pixelHz(m - beside) : kBlackHz;
+        threshold = (before + kSyncHz) / 2;
+        edgeHz = corrected(shortHz, m);
+        return edgeHz < threshold - kHysteresisHz &&
+               products.centred(ahead, syncLength).cleanAtLeast(kSyncCoherence);
+    };
+    double threshold = 0;
+    double edgeHz = 0;
+    if (edgeFound(threshold, edgeHz)) {
         const double previous = corrected(shortHz, m - 1);
         crossing =
             static_cast<float>(std::clamp((previous - threshold) / (previous - edgeHz), 0.0, 1.0));
@@ -377,14 +402,42 @@ float Demodulator::State::level(uint64_t m) const {
     if (sync) {
         return 0;
     }
-    const bool useLong = snrDb < kLongLevelBelowDb;
+    return snrDb < kLongLevelBelowDb ? pictureLevel<true>(m) : pictureLevel<false>(m);
+}
+
+template <bool kLong>
+float Demodulator::State::pictureLevel(uint64_t m) const {
     const uint64_t at =
-        std::max(m, syncOffAt + static_cast<uint64_t>(useLong ? longClear : shortClear));
-    const double levelHz =
-        useLong ? FastAtan2(longSums[at].im, longSums[at].re) * hzPerRadian + kCentreHz - offsetHz
-                : corrected(shortHz, at);
+        std::max(m, syncOffAt + static_cast<uint64_t>(kLong ? longClear : shortClear));
+    double levelHz = 0;
+    if constexpr (kLong) {
+        // The long window's frequency is worked out only here, where it is wanted.
+        const auto half = static_cast<uint64_t>(longLength / 2);
+        const std::complex<double> sum = products.sum(at - half, at + half);
+        levelHz = FastAtan2(static_cast<float>(sum.imag()), static_cast<float>(sum.real())) *
+                      hzPerRadian +
+                  kCentreHz - offsetHz;
+    } else {
+        levelHz = corrected(shortHz, at);
+    }
     return std::clamp(static_cast<float>((levelHz - kBlackHz) * (1 / kHzPerLevel)), 0.0f, 15.0f);
 }
+
+namespace {
+
+// The outputs of a step without a sync edge: the flags, and the levels from `from` towards `to`
+// at the outputs' positions within the step. Levels lie within 0 to 15, so that only the flags
+// need placing. With the number of steps known when compiled, the loop unrolls.
+template <size_t kSteps>
+void Ramp(uint8_t flags, float from, float to, const float* u, size_t steps, uint8_t* p) {
+    const size_t n = kSteps > 0 ? kSteps : steps;
+    const float rise = to - from;
+    for (size_t k = 0; k < n; ++k) {
+        p[k] = static_cast<uint8_t>(flags | static_cast<uint8_t>(from + rise * u[k] + 0.5f));
+    }
+}
+
+}  // namespace
 
 void Demodulator::State::emit(float levelNow, uint8_t* p) {
     const auto pack = [](bool syncOn, bool startOn, float levelValue) {
@@ -406,14 +459,7 @@ void Demodulator::State::emit(float levelNow, uint8_t* p) {
                         lastLevel + (levelNow - lastLevel) * share);
         }
     } else {
-        // Levels lie within 0 to 15, so that only the flags need placing. The level's ends in
-        // locals, which the stores to p might otherwise alias.
-        const uint8_t flags = pack(sync, start, 0.0f);
-        const float from = lastLevel;
-        const float rise = levelNow - lastLevel;
-        for (size_t k = 0; k < n; ++k) {
-            p[k] = static_cast<uint8_t>(flags | static_cast<uint8_t>(from + rise * u[k] + 0.5f));
-        }
+        Ramp<0>(pack(sync, start, 0.0f), lastLevel, levelNow, u, n, p);
     }
     lastSync = sync;
     lastStart = start;
@@ -430,6 +476,76 @@ void Demodulator::State::decide(uint64_t m, uint8_t* outputs) {
     }
     raiseStart(m);
     emit(level(m), outputs);
+}
+
+void Demodulator::State::decideRun(uint64_t m, size_t count, uint8_t* p) {
+    const auto steps = static_cast<size_t>(decimation);
+    for (size_t done = 0; done < count; ++done) {
+        done += quietRun(m + done, count - done, p + done * steps);
+        if (done < count) {
+            decide(m + done, p + done * steps);
+        }
+    }
+}
+
+uint64_t Demodulator::State::toneNear() const {
+    uint64_t near = UINT64_MAX;
+    if (!startTones.empty()) {
+        // takeStartTone acts once the tone has been found by m's lookahead and m is near it.
+        const FoundTone& next = startTones.front();
+        const auto since = [](uint64_t at, int by) {
+            return at > static_cast<uint64_t>(by) ? at - static_cast<uint64_t>(by) : 0;
+        };
+        near = std::max(since(next.foundAt, lookahead), since(next.tone.begin, toneEdge));
+    }
+    if (tone) {
+        // detectSyncOn starts the sync of a confirmed tone that it did not hear.
+        near = std::min(near, tone->begin + static_cast<uint64_t>(toneEdge));
+    }
+    return near;
+}
+
+size_t Demodulator::State::quietRun(uint64_t m, size_t count, uint8_t* p) {
+    // Outside a sync, and with the last step's edge placed, nothing but a sync's beginning or a
+    // start tone changes what decide does: the same outputs as it, without its branches.
+    if (sync || lastSync) {
+        return 0;
+    }
+    const uint64_t near = toneNear();
+    const size_t quiet = near > m ? static_cast<size_t>(std::min<uint64_t>(count, near - m)) : 0;
+    // The rates of sound files and cards: 8, 11.025, 16, 22.05, 44.1 and 48 kHz.
+    switch (decimation) {
+        case 2:
+            return quietRun<2>(m, quiet, p);
+        case 3:
+            return quietRun<3>(m, quiet, p);
+        case 4:
+            return quietRun<4>(m, quiet, p);
+        case 6:
+            return quietRun<6>(m, quiet, p);
+        case 12:
+            return quietRun<12>(m, quiet, p);
+        case 13:
+            return quietRun<13>(m, quiet, p);
+        default:
+            return quietRun<0>(m, quiet, p);
+    }
+}
+
+template <size_t kSteps>
+size_t Demodulator::State::quietRun(uint64_t m, size_t count, uint8_t* p) {
+    const auto steps = static_cast<size_t>(decimation);
+    const float* const u = subPosition.data();
+    const bool useLong = snrDb < kLongLevelBelowDb;
+    float last = lastLevel;
+    size_t done = 0;
+    for (; done < count && !syncMayBegin(m + done); ++done) {
+        const float now = useLong ? pictureLevel<true>(m + done) : pictureLevel<false>(m + done);
+        Ramp<kSteps>(0, last, now, u, steps, p + done * steps);
+        last = now;
+    }
+    lastLevel = last;
+    return done;
 }
 
 Demodulator::Demodulator(double sampleRate) {

@@ -3,6 +3,7 @@
 // before it, whose angle is the phase the tone turned through in the lag, and each sample's
 // power. Both are kept as running totals, so that the sum over any recent window is one
 // difference, and a window over digital silence sums to exactly zero.
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -49,20 +50,30 @@ public:
         : lag_(static_cast<uint64_t>(lag)), y_(size, {}), sums_(size, {}), powers_(size, 0.0) {}
 
     // Takes count channel samples, the first of them number `next()`. The running totals stay in
-    // registers across a block.
+    // registers across a block, and the rings are walked by pointer between their wraps.
     void push(const Complex* in, size_t count) {
         uint64_t h = next_;
         std::complex<double> sum = sums_[h - 1];
         double power = powers_[h - 1];
-        for (size_t j = 0; j < count; ++j, ++h) {
-            const Complex now = in[j];
-            const Complex past = y_[h - lag_];
-            y_[h] = now;
-            sum += std::complex<double>(static_cast<double>(now.re * past.re + now.im * past.im),
-                                        static_cast<double>(now.im * past.re - now.re * past.im));
-            power += static_cast<double>(now.re * now.re + now.im * now.im);
-            sums_[h] = sum;
-            powers_[h] = power;
+        for (size_t done = 0; done < count;) {
+            const size_t n = std::min({count - done, y_.untilWrap(h), y_.untilWrap(h - lag_)});
+            Complex* const y = &y_[h];
+            const Complex* const past = &y_[h - lag_];
+            std::complex<double>* const sums = &sums_[h];
+            double* const powers = &powers_[h];
+            for (size_t j = 0; j < n; ++j) {
+                const Complex now = in[done + j];
+                const Complex then = past[j];
+                y[j] = now;
+                sum +=
+                    std::complex<double>(static_cast<double>(now.re * then.re + now.im * then.im),
+                                         static_cast<double>(now.im * then.re - now.re * then.im));
+                power += static_cast<double>(now.re * now.re + now.im * now.im);
+                sums[j] = sum;
+                powers[j] = power;
+            }
+            done += n;
+            h += n;
         }
         next_ = h;
     }
@@ -72,6 +83,23 @@ public:
     // The sum alone of that window, which is all a frequency needs.
     std::complex<double> sum(uint64_t first, uint64_t last) const {
         return sums_[last] - sums_[first - 1];
+    }
+    // The sums of the count windows of length samples whose last samples are last, last + 1 ...
+    // into re and im, rounded to float: all that an arctangent needs.
+    void sums(uint64_t last, size_t count, int length, float* re, float* im) const {
+        const uint64_t before = last - static_cast<uint64_t>(length);
+        for (size_t done = 0; done < count;) {
+            const size_t n = std::min(
+                {count - done, sums_.untilWrap(last + done), sums_.untilWrap(before + done)});
+            const std::complex<double>* const to = &sums_[last + done];
+            const std::complex<double>* const from = &sums_[before + done];
+            for (size_t j = 0; j < n; ++j) {
+                const std::complex<double> sum = to[j] - from[j];
+                re[done + j] = static_cast<float>(sum.real());
+                im[done + j] = static_cast<float>(sum.imag());
+            }
+            done += n;
+        }
     }
     // The window of samples first to last (both included, first > lag). Its power is the mean
     // of the window's and of the window a lag earlier, which bounds the products' sum, even

@@ -21,6 +21,9 @@ public:
     Ring(size_t size, T fill) : mask_(size - 1), items_(size, fill) {}
     T& operator[](uint64_t i) { return items_[static_cast<size_t>(i) & mask_]; }
     const T& operator[](uint64_t i) const { return items_[static_cast<size_t>(i) & mask_]; }
+    // How many items from number i on lie one after another before the ring wraps: a loop over
+    // them can step a pointer instead of masking every number.
+    size_t untilWrap(uint64_t i) const { return items_.size() - (static_cast<size_t>(i) & mask_); }
 
 private:
     size_t mask_;
