@@ -84,7 +84,8 @@ StartToneFinder::StartToneFinder(double rate, int lag, double hzPerRadian, doubl
         lag;
 }
 
-std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
+// Everything it calls inlined: its windows share their loads of the running totals.
+[[gnu::flatten]] std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
     const LaggedProducts& products, uint64_t last) const {
     const auto length = static_cast<uint64_t>(toneLength_);
     const auto gap = static_cast<uint64_t>(gap_);
@@ -104,25 +105,10 @@ std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
         return std::nullopt;
     }
     const double coherence = tone.clean();
-    const auto hzOf = [&](const ProductWindow& w) {
-        return centreHz_ +
-               FastAtan2(static_cast<float>(w.sum.imag()), static_cast<float>(w.sum.real())) *
-                   hzPerRadian_;
-    };
-    const double hz = hzOf(tone);
-    if (std::abs(hz - kSyncHz) > kMaxOffsetHz) {
-        return std::nullopt;
-    }
-    const uint64_t third = length / 3;
-    for (uint64_t part = 0; part < 3; ++part) {
-        const ProductWindow w =
-            products.window(first + part * third, first + part * third + third - 1);
-        if (std::abs(hzOf(w) - hz) > kSteadyHz) {
-            return std::nullopt;
-        }
-    }
     const std::complex<double> phase = tone.sum / std::sqrt(std::norm(tone.sum));
-    // The tone ends here: what follows is another tone, or many (video), or nothing.
+    // The tone ends here: what follows is another tone, or many (video), or nothing. Dark video
+    // passes everything above and most often fails here or just below, so these come before the
+    // frequencies.
     const ProductWindow after =
         products.window(last + 1 + gap, last + gap + static_cast<uint64_t>(afterLength_));
     if (after.against(phase).real() >= kStillTone * coherence) {
@@ -137,6 +123,23 @@ std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
         const ProductWindow before =
             products.window(beforeLast + 1 - static_cast<uint64_t>(beforeLength_), beforeLast);
         if (Score(before, phase) >= kBeforeScore) {
+            return std::nullopt;
+        }
+    }
+    const auto hzOf = [&](const ProductWindow& w) {
+        return centreHz_ +
+               FastAtan2(static_cast<float>(w.sum.imag()), static_cast<float>(w.sum.real())) *
+                   hzPerRadian_;
+    };
+    const double hz = hzOf(tone);
+    if (std::abs(hz - kSyncHz) > kMaxOffsetHz) {
+        return std::nullopt;
+    }
+    const uint64_t third = length / 3;
+    for (uint64_t part = 0; part < 3; ++part) {
+        const ProductWindow w =
+            products.window(first + part * third, first + part * third + third - 1);
+        if (std::abs(hzOf(w) - hz) > kSteadyHz) {
             return std::nullopt;
         }
     }
@@ -242,7 +245,7 @@ uint64_t StartToneFinder::refinedEnd(const LaggedProducts& products, const Candi
     return best;
 }
 
-void StartToneFinder::look(const LaggedProducts& products, uint64_t last) {
+void StartToneFinder::look(const LaggedProducts& products, uint64_t last, uint64_t newest) {
     const std::optional<Candidate> c = candidateEndingAt(products, last);
     // Of a run of candidates, the one with the cleanest tone, which gives the best phase; where
     // the tone ends is placed afterwards.
@@ -250,7 +253,9 @@ void StartToneFinder::look(const LaggedProducts& products, uint64_t last) {
         open_ = c;
     }
     if (!c && open_) {
-        waiting_.push_back(*open_);
+        const uint64_t due = estimatedEnd(*open_) - static_cast<uint64_t>(toneSamples_) +
+                             static_cast<uint64_t>(horizon_);
+        waiting_.push_back({*open_, std::max(due, newest)});
         open_.reset();
     }
 }
@@ -259,30 +264,37 @@ uint64_t StartToneFinder::estimatedEnd(const Candidate& c) const {
     return c.toneEnd + 1 + static_cast<uint64_t>(gap_);
 }
 
-uint64_t StartToneFinder::due() const {
-    return estimatedEnd(waiting_.front()) - static_cast<uint64_t>(toneSamples_) +
-           static_cast<uint64_t>(horizon_);
-}
-
-std::optional<StartTone> StartToneFinder::judge(const LaggedProducts& products, uint64_t newest) {
-    while (!waiting_.empty() && newest >= due()) {
-        const Candidate judged = waiting_.front();
-        waiting_.pop_front();
-        const uint64_t toneEnd = estimatedEnd(judged);
-        if (toneBelowFollows(products, judged, toneEnd)) {
-            continue;
-        }
-        const uint64_t end = refinedEnd(products, judged, toneEnd);
-        const LineSyncs lines = lineSyncs(products, judged, end);
-        // Line syncs where a picture has them, each at the tone's frequency with video beside
-        // it, and a tone as clean as they are: not a shorter tone run into video.
-        if (lines.score >= kConfirmScore && lines.score >= kStandOut * lines.coherence &&
-            judged.coherence >= lines.coherence - kCleanMargin) {
-            return StartTone{end - static_cast<uint64_t>(toneSamples_), end, judged.hz - kSyncHz,
-                             judged.coherence};
-        }
+std::optional<StartTone> StartToneFinder::confirmed(const LaggedProducts& products,
+                                                    const Candidate& c) const {
+    const uint64_t toneEnd = estimatedEnd(c);
+    if (toneBelowFollows(products, c, toneEnd)) {
+        return std::nullopt;
+    }
+    const uint64_t end = refinedEnd(products, c, toneEnd);
+    const LineSyncs lines = lineSyncs(products, c, end);
+    // Line syncs where a picture has them, each at the tone's frequency with video beside it, and
+    // a tone as clean as they are: not a shorter tone run into video.
+    if (lines.score >= kConfirmScore && lines.score >= kStandOut * lines.coherence &&
+        c.coherence >= lines.coherence - kCleanMargin) {
+        return StartTone{end - static_cast<uint64_t>(toneSamples_), end, c.hz - kSyncHz,
+                         c.coherence};
     }
     return std::nullopt;
+}
+
+void StartToneFinder::judge(const LaggedProducts& products, uint64_t first, uint64_t end,
+                            std::deque<FoundTone>& found) {
+    // One confirmation a sample: the candidates after it wait for the next.
+    for (uint64_t at = first; !waiting_.empty(); waiting_.pop_front()) {
+        at = std::max(at, waiting_.front().judgedAt);
+        if (at >= end) {
+            return;
+        }
+        if (const std::optional<StartTone> tone = confirmed(products, waiting_.front().candidate)) {
+            found.push_back({*tone, at});
+            ++at;
+        }
+    }
 }
 
 void StartToneFinder::scan(const LaggedProducts& products, uint64_t first, uint64_t end,
@@ -290,17 +302,14 @@ void StartToneFinder::scan(const LaggedProducts& products, uint64_t first, uint6
     const auto afterReach = static_cast<uint64_t>(gap_ + afterLength_);
     // From here on the tone window, and the samples a lag before it, lie within the stream.
     const uint64_t looksFrom = afterReach + static_cast<uint64_t>(toneLength_ + lag_) + 2;
-    for (uint64_t newest = first; newest < end; ++newest) {
-        // Every other sample is close enough: the tone's end is placed afterwards.
-        if (newest % 2 == 0 && newest >= looksFrom) {
-            look(products, newest - afterReach);
-        }
-        if (!waiting_.empty() && newest >= due()) {
-            if (const std::optional<StartTone> tone = judge(products, newest)) {
-                found.push_back({*tone, newest});
-            }
-        }
+    // Every other sample is close enough: the tone's end is placed afterwards. Looks and
+    // judgements only read the products, all there for the block, so the looks come first and
+    // each candidate is judged at the sample that a look at every sample would judge it at.
+    uint64_t newest = std::max(first, looksFrom);
+    for (newest += newest % 2; newest < end; newest += 2) {
+        look(products, newest - afterReach, newest);
     }
+    judge(products, first, end, found);
 }
 
 }  // namespace radio

@@ -66,14 +66,17 @@ private:
     bool toneBelowFollows(const LaggedProducts& products, const Candidate& c, uint64_t end) const;
     uint64_t refinedEnd(const LaggedProducts& products, const Candidate& c,
                         uint64_t estimate) const;
-    // The tone window ending at last into the run of candidates.
-    void look(const LaggedProducts& products, uint64_t last);
+    // The tone window ending at last into the run of candidates, newest being the sample that
+    // showed it.
+    void look(const LaggedProducts& products, uint64_t last, uint64_t newest);
     // Where a candidate's tone ends, as its window placed it, before it is refined.
     uint64_t estimatedEnd(const Candidate& c) const;
-    // The sample at which the first candidate waiting has its lines to be judged by.
-    uint64_t due() const;
-    // Judges the candidates whose lines have come by newest, until one is confirmed.
-    std::optional<StartTone> judge(const LaggedProducts& products, uint64_t newest);
+    // Judges in turn the candidates waiting whose lines have come by the newest sample before
+    // end, each at the first sample that had them and after the one confirmed before it.
+    void judge(const LaggedProducts& products, uint64_t first, uint64_t end,
+               std::deque<FoundTone>& found);
+    // The start tone that the candidate is, if its lines confirm it.
+    std::optional<StartTone> confirmed(const LaggedProducts& products, const Candidate& c) const;
 
     int toneLength_, gap_, afterLength_, beforeLength_, syncLength_, toneSamples_;
     int stepSide_, stepReach_, stepShift_;
@@ -83,7 +86,11 @@ private:
     mutable std::vector<double> pulses_;  // the line sync fit's working space
     int horizon_;
     std::optional<Candidate> open_;  // the best tone window of the run being looked at
-    std::deque<Candidate> waiting_;  // found, waiting for the lines after them
+    struct Waiting {
+        Candidate candidate;
+        uint64_t judgedAt = 0;  // the first newest sample that has the lines after it
+    };
+    std::deque<Waiting> waiting_;  // found, waiting for the lines after them
 };
 
 }  // namespace radio
