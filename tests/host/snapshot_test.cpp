@@ -123,4 +123,18 @@ TEST_F(Snapshot, AnUnwritableFileIsReported) {
               host::SnapshotStatus::WriteFailed);
 }
 
+// A picture is written only as it will be read back: every colour number has its light.
+TEST_F(Snapshot, AColourNumberBeyondThePaletteIsRefused) {
+    const pc::ScreenImage image{3, 1, {0, 1, 2}, {{0, 0, 0}, {255, 255, 255}}};
+    const auto file = directory_ / "beyond.png";
+    std::string reason;
+    EXPECT_FALSE(host::WritePalettedPng(file, image, &reason));
+    EXPECT_EQ(reason, "a colour number beyond the palette");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    pc::ScreenImage inside = image;
+    inside.pixels[2] = 1;
+    ASSERT_TRUE(host::WritePalettedPng(file, inside));
+    EXPECT_EQ(ReadPng(file).pixels, inside.pixels);
+}
+
 }  // namespace
