@@ -14,7 +14,8 @@ constexpr bool SampleRateSupported(long long rate) {
 
 // "8000 to 192000 Hz", for messages.
 inline std::string SampleRateRange() {
-    return std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz";
+    std::string range = std::to_string(kMinSampleRate);
+    return range.append(" to ").append(std::to_string(kMaxSampleRate)).append(" Hz");
 }
 
 }  // namespace radio

@@ -51,8 +51,9 @@ TEST_F(DebianPackage, ControlDataNamesTheLibrariesItNeeds) {
     EXPECT_FALSE(Field("Maintainer").empty());
     EXPECT_FALSE(Field("Description").empty());
     const std::string depends = Field("Depends");
-    for (const char* library : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16",
-                                "libsndfile1", "libncursesw6", "libchafa0"}) {
+    // The C++ library is linked into the program.
+    for (const char* library :
+         {"libc6", "libsdl2-2.0-0", "libpng16-16", "libsndfile1", "libncursesw6", "libchafa0"}) {
         EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
     }
 }
