@@ -183,8 +183,7 @@ __attribute__((target_clones("avx2", "default"))) BestBin UpdateBins(const Bins&
 
 struct CarrierCanceller::Spectrum {
     explicit Spectrum(size_t n)
-        : plan(PlanFor(n)),
-          blockRe(fftwf_alloc_real(n)),
+        : blockRe(fftwf_alloc_real(n)),
           blockIm(fftwf_alloc_real(n)),
           inRe(fftwf_alloc_real(n)),
           inIm(fftwf_alloc_real(n)),
@@ -213,7 +212,9 @@ struct CarrierCanceller::Spectrum {
     Spectrum(const Spectrum&) = delete;
     Spectrum& operator=(const Spectrum&) = delete;
 
-    fftwf_plan plan;
+    // Made at the first block's search, on the thread that demodulates, and not by whoever
+    // builds the receiver, who has the rest of its start still before it.
+    fftwf_plan plan = nullptr;
     float* blockRe;  // the block as heard
     float* blockIm;
     float* inRe;  // windowed
@@ -260,6 +261,9 @@ void CarrierCanceller::findCarrier() {
     for (size_t k = 0; k < n; k += 4) {
         Store4(&inRe[k], Load4(&blockRe[k]) * Load4(&window[k]));
         Store4(&inIm[k], Load4(&blockIm[k]) * Load4(&window[k]));
+    }
+    if (s.plan == nullptr) {
+        s.plan = PlanFor(n);
     }
     fftwf_execute_split_dft(s.plan, s.inRe, s.inIm, s.outRe, s.outIm);
     const BestBin strongest =
