@@ -28,23 +28,27 @@ public:
     size_t process(const float* in, size_t count, Complex* out, size_t* at);
 
 private:
-    // Turns a window's sums down to 0 Hz with the mixer's phase at its newest sample.
-    Complex mix(double re, double im);
+    // The mixer's phase at an output, and its step from one output to the next.
+    struct Mixer {
+        double re = 1;
+        double im = 0;
+        double stepRe = 1;
+        double stepIm = 0;
+        uint32_t sinceRenormalise = 0;
+        void advance();
+    };
 
     std::vector<float> tapsRe_;
     std::vector<float> tapsIm_;
     // The last taps - 1 input samples, then room for as many of the next call's.
     std::vector<float> history_;
-    std::vector<double> sumsRe_, sumsIm_;  // of a call's windows, before they are mixed
+    std::vector<double> sumsRe_, sumsIm_;    // of a call's windows, before they are mixed
+    std::vector<double> phaseRe_, phaseIm_;  // the mixer's, at each of them
     double delay_ = 0;
     double noiseEnergy_ = 0;
     size_t untilOutput_;  // input samples to take until the next output, the last included
     size_t decimation_;
-    double loRe_ = 1;
-    double loIm_ = 0;
-    double stepRe_ = 1;
-    double stepIm_ = 0;
-    uint32_t sinceRenormalise_ = 0;
+    Mixer mixer_;  // at the next output
 };
 
 }  // namespace radio
