@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "mode/mode_table.h"
 #include "radio/demodulator.h"
+#include "radio/packed_runs.h"
 
 namespace radio {
 namespace {
@@ -43,27 +43,6 @@ constexpr int kClearLongShare = 16;
 
 // The sync and start bits of a packed output.
 constexpr uint8_t kEventBits = PackOutputs({1, 1, 0});
-
-// How many of the next `limit` outputs have the sync and start bits `bits`: eight at a time while
-// all eight do, as most outputs of a line do.
-size_t RunOfEventBits(const uint8_t* packed, size_t limit, uint8_t bits) {
-    constexpr uint64_t kEachByte = 0x0101010101010101u;
-    constexpr size_t kWord = sizeof(uint64_t);
-    const uint64_t mask = kEachByte * kEventBits;
-    const uint64_t wanted = kEachByte * bits;
-    size_t n = 0;
-    for (; n + kWord <= limit; n += kWord) {
-        uint64_t eight = 0;
-        std::memcpy(&eight, packed + n, kWord);
-        if ((eight & mask) != wanted) {
-            break;
-        }
-    }
-    while (n < limit && (packed[n] & kEventBits) == bits) {
-        ++n;
-    }
-    return n;
-}
 
 uint64_t Outputs(double seconds, double rate) {
     return static_cast<uint64_t>(std::llround(seconds * rate));
@@ -155,7 +134,7 @@ void PictureLookahead::feed(const uint8_t* packed, size_t count, const SignalMea
                 std::min(picture_.lastEvidence + endGap_, picture_.begin + longest_) + 1;
             quiet = std::min(quiet, closing > next_ ? closing - next_ : 0);
         }
-        const size_t same = RunOfEventBits(packed + i, static_cast<size_t>(quiet), bits);
+        const size_t same = RunOfBits(packed + i, static_cast<size_t>(quiet), kEventBits, bits);
         startRun_ = startRun_ > 0 ? startRun_ + same : 0;
         next_ += same;
         i += same;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "radio/packed_runs.h"
 
 namespace radio {
 namespace {
@@ -15,6 +18,34 @@ constexpr double kPaceTolerance = 0.02;
 constexpr int kEvenIntervalsForLock = 3;
 constexpr uint8_t kSyncBit = 0x10;
 
+using Float4 = float __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+
+// The sum of the squares in double, eight lanes at a time: the same in any order for a block of
+// 16-bit samples (each square a whole number of 2^-30), and as near as one sum after another for
+// a block of any other kind.
+__attribute__((target_clones("avx2", "default"))) double SumOfSquares(const float* x,
+                                                                      size_t count) {
+    Double4 low{}, high{};
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Float4 lo, hi;
+        std::memcpy(&lo, x + i, sizeof lo);
+        std::memcpy(&hi, x + i + 4, sizeof hi);
+        // Element by element: GCC widens four floats at once only so.
+        const Double4 l{lo[0], lo[1], lo[2], lo[3]};
+        const Double4 h{hi[0], hi[1], hi[2], hi[3]};
+        low += l * l;
+        high += h * h;
+    }
+    const Double4 lanes = low + high;
+    double sum = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    for (; i < count; ++i) {
+        sum += static_cast<double>(x[i]) * x[i];
+    }
+    return sum;
+}
+
 }  // namespace
 
 SignalMeter::SignalMeter(double sampleRate)
@@ -26,17 +57,19 @@ void SignalMeter::measure(const float* audio, const uint8_t* outputs, size_t cou
     if (count == 0) {
         return;
     }
-    double energy = 0;
-    for (size_t i = 0; i < count; ++i) {
-        energy += static_cast<double>(audio[i]) * audio[i];
-        const bool sync = (outputs[i] & kSyncBit) != 0;
-        if (sync && !syncWas_) {
+    // Only where the sync bit changes is there anything to do.
+    for (size_t i = 0;;) {
+        i += RunOfBits(outputs + i, count - i, kSyncBit, syncWas_ ? kSyncBit : 0);
+        if (i == count) {
+            break;
+        }
+        syncWas_ = !syncWas_;
+        if (syncWas_) {
             syncEdge(sample_ + i);
         }
-        syncWas_ = sync;
     }
     sample_ += count;
-    const double rms = std::sqrt(energy / static_cast<double>(count));
+    const double rms = std::sqrt(SumOfSquares(audio, count) / static_cast<double>(count));
     levelDbfs_ = rms > 0 ? std::max(kSilenceDbfs, 20 * std::log10(rms)) : kSilenceDbfs;
 }
 

@@ -29,8 +29,27 @@ TEST(SignalMeter, LevelAgainstFullScale) {
     }
 }
 
-// Syncs of 50 samples at the given intervals, then `after` samples without one.
-bool LockedAfter(const std::vector<int>& intervals, int after) {
+// One full-scale sample among silence: its energy counts wherever it lies in a block of any length.
+TEST(SignalMeter, LevelCountsEverySampleOfABlock) {
+    struct Case {
+        std::size_t length;
+        std::size_t loud;
+    };
+    const Case cases[] = {{1, 0}, {7, 6}, {8, 7}, {13, 0}, {13, 12}, {4099, 4098}, {4099, 2050}};
+    for (const Case& c : cases) {
+        radio::SignalMeter meter(kRate);
+        std::vector<float> audio(c.length, 0.0f);
+        audio[c.loud] = -1.0f;
+        const std::vector<uint8_t> outputs(audio.size(), 0);
+        meter.measure(audio.data(), outputs.data(), audio.size());
+        EXPECT_NEAR(meter.levelDbfs(), -10 * std::log10(static_cast<double>(c.length)), 1e-9)
+            << c.length << ", loud at " << c.loud;
+    }
+}
+
+// Syncs of 50 samples at the given intervals, then `after` samples without one, measured in
+// blocks of the given length.
+bool LockedAfter(const std::vector<int>& intervals, int after, std::size_t block) {
     radio::SignalMeter meter(kRate);
     std::vector<uint8_t> outputs;
     for (const int interval : intervals) {
@@ -40,9 +59,8 @@ bool LockedAfter(const std::vector<int>& intervals, int after) {
     }
     outputs.resize(outputs.size() + static_cast<std::size_t>(after), 0);
     const std::vector<float> audio(outputs.size(), 0.0f);
-    // In uneven blocks, as a pipe delivers them.
-    for (std::size_t at = 0; at < outputs.size(); at += 333) {
-        const std::size_t count = std::min<std::size_t>(333, outputs.size() - at);
+    for (std::size_t at = 0; at < outputs.size(); at += block) {
+        const std::size_t count = std::min(block, outputs.size() - at);
         meter.measure(audio.data() + at, outputs.data() + at, count);
     }
     return meter.syncLocked();
@@ -63,8 +81,13 @@ TEST(SignalMeter, LineSyncLocksOnAnEvenPaceAndLetsGoWhenOverdue) {
         {{1250, 1250, 1250, 1250, 1250}, 2000, false, "the syncs stopped"},
         {{200, 200, 200, 200, 200, 200}, 0, false, "faster than any line"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(LockedAfter(c.intervals, c.after), c.locked) << c.why;
+    // In uneven blocks, as a pipe delivers them, and in blocks shorter than a sync, so that
+    // every sync goes on from one block into the next.
+    for (const std::size_t block : {std::size_t{333}, std::size_t{37}}) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(LockedAfter(c.intervals, c.after, block), c.locked)
+                << c.why << ", blocks of " << block;
+        }
     }
 }
 
