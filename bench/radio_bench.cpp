@@ -87,12 +87,16 @@ std::vector<std::complex<float>> BasebandJumps() {
 // One canceller through the whole signal, out of line so that a profile shows the stage's own
 // cost apart from the signal's making. The outputs are stored, not summed: a sum's chain from
 // sample to sample would cost as much as a stage that has nothing to do.
+// The signal is taken in the demodulator's blocks of 64 channel samples.
 template <typename Canceller>
 [[gnu::noinline]] void Cancel(const std::vector<std::complex<float>>& y,
                               std::vector<radio::Complex>& out) {
     Canceller canceller(kChannelRate);
     for (size_t n = 0; n < y.size(); ++n) {
-        out[n] = canceller.push({y[n].real(), y[n].imag()});
+        out[n] = {y[n].real(), y[n].imag()};
+    }
+    for (size_t n = 0; n < out.size(); n += 64) {
+        canceller.cancel(&out[n], std::min<size_t>(64, out.size() - n));
     }
 }
 

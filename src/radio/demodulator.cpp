@@ -251,9 +251,8 @@ void Demodulator::State::block(const float* in, size_t count, uint8_t* out) {
 void Demodulator::State::analyse(size_t count) {
     // Stage by stage over the block, each loop with its own state in registers.
     Complex* const y = channelOut.data();
-    for (size_t j = 0; j < count; ++j) {
-        y[j] = echo.push(carrier.push(y[j]));
-    }
+    carrier.cancel(y, count);
+    echo.cancel(y, count);
     const uint64_t first = products.next();
     products.push(y, count);
     products.sums(first, count, shortLength, shortRe.data(), shortIm.data());

@@ -6,6 +6,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -247,6 +248,36 @@ CarrierCanceller::CarrierCanceller(double rate)
 
 CarrierCanceller::~CarrierCanceller() {
     delete spectrum_;
+}
+
+void CarrierCanceller::cancel(Complex* y, size_t count) {
+    while (count > 0) {
+        const size_t part = std::min(count, size_ - filled_);
+        take(y, part);
+        y += part;
+        count -= part;
+    }
+}
+
+void CarrierCanceller::take(Complex* y, size_t count) {
+    float* const re = blockRe_ + filled_;
+    float* const im = blockIm_ + filled_;
+    for (size_t j = 0; j < count; ++j) {
+        re[j] = y[j].re;
+        im[j] = y[j].im;
+    }
+    filled_ += count;
+    // A block's last sample is cancelled by what its spectrum found.
+    const size_t before = filled_ == size_ ? count - 1 : count;
+    for (size_t j = 0; j < before && active_ && subtract(y[j]); ++j) {
+    }
+    if (filled_ == size_) {
+        filled_ = 0;
+        findCarrier();
+        if (active_) {
+            subtract(y[count - 1]);
+        }
+    }
 }
 
 void CarrierCanceller::findCarrier() {

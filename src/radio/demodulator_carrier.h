@@ -18,23 +18,27 @@ public:
     CarrierCanceller(const CarrierCanceller&) = delete;
     CarrierCanceller& operator=(const CarrierCanceller&) = delete;
 
-    // Takes one baseband sample and returns it without the carrier.
-    Complex push(Complex y) {
-        blockRe_[filled_] = y.re;
-        blockIm_[filled_] = y.im;
-        if (++filled_ == size_) {
-            filled_ = 0;
-            findCarrier();
-        }
-        if (!active_) {
-            return y;
-        }
+    // Takes count baseband samples and gives them back without the carrier, in place.
+    void cancel(Complex* y, size_t count);
+
+    // The carrier being removed, in Hz from the band's centre; false when there is none.
+    bool carrier(double& hz) const {
+        hz = hz_;
+        return active_;
+    }
+
+private:
+    // The samples up to the block's end: gathered into the block, and cancelled while a carrier is
+    // removed.
+    void take(Complex* y, size_t count);
+    // Returns false, the sample untouched, where the carrier has gone.
+    bool subtract(Complex& y) {
         // A carrier that stops must not be subtracted on from nothing: once what is heard is
         // much weaker than the carrier was, it has gone.
         hear(y.re, y.im);
         if (heard_ < kGone * (weightRe_ * weightRe_ + weightIm_ * weightIm_)) {
             active_ = false;
-            return y;
+            return false;
         }
         const double pr = phaseRe_, pi = phaseIm_;
         const double er = y.re - (weightRe_ * pr - weightIm_ * pi);
@@ -44,16 +48,9 @@ public:
         weightIm_ += step_ * (ei * pr - er * pi);
         phaseRe_ = pr * turnRe_ - pi * turnIm_;
         phaseIm_ = pr * turnIm_ + pi * turnRe_;
-        return {static_cast<float>(er), static_cast<float>(ei)};
+        y = {static_cast<float>(er), static_cast<float>(ei)};
+        return true;
     }
-
-    // The carrier being removed, in Hz from the band's centre; false when there is none.
-    bool carrier(double& hz) const {
-        hz = hz_;
-        return active_;
-    }
-
-private:
     void findCarrier();
     void follow(double hz);
     // The power heard is followed only while a carrier is removed: one found anew starts with no

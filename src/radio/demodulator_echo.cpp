@@ -91,6 +91,35 @@ EchoCanceller::EchoCanceller(double rate)
     magnitudes_.reserve(maxLag_);
 }
 
+void EchoCanceller::cancel(Complex* y, size_t count) {
+    while (count > 0) {
+        const size_t part = std::min(count, history_ + block_ - next_);
+        take(y, part);
+        y += part;
+        count -= part;
+    }
+}
+
+void EchoCanceller::take(Complex* y, size_t count) {
+    if (active_) {
+        for (size_t j = 0; j < count; ++j) {
+            subtract(y[j]);
+        }
+    } else {
+        float* const re = &re_[next_];
+        float* const im = &im_[next_];
+        for (size_t j = 0; j < count; ++j) {
+            re[j] = y[j].re;
+            im[j] = y[j].im;
+        }
+        next_ += count;
+    }
+    if (next_ == history_ + block_) {
+        search();
+        keepHistory();
+    }
+}
+
 bool EchoCanceller::echo(double& delaySamples, std::complex<float>& gain) const {
     delaySamples = static_cast<double>(delay_ + kTaps / 2);
     gain = {};

@@ -21,35 +21,8 @@ class EchoCanceller {
 public:
     explicit EchoCanceller(double rate);
 
-    // Takes one baseband sample and returns it without the echo.
-    Complex push(Complex y) {
-        float re = y.re, im = y.im;
-        // The samples the taps weigh, oldest first, and the one after them, which no tap weighs.
-        const size_t from = next_ - delay_ - (kTaps - 1);
-        if (active_) {
-            const Float4 xr = Load4(&re_[from]), xi = Load4(&im_[from]);
-            const Float4 tr = Load4(tapsRe_), ti = Load4(tapsIm_);
-            const Float4 sumRe = tr * xr - ti * xi;
-            const Float4 sumIm = tr * xi + ti * xr;
-            for (size_t t = 0; t < kTaps; ++t) {
-                re -= sumRe[t];
-                im -= sumIm[t];
-            }
-        }
-        re_[next_] = re;
-        im_[next_] = im;
-        ++next_;
-        // Every few samples is enough for the taps to follow, at a fraction of the cost (a
-        // block is a whole number of those).
-        if (active_ && ((next_ - history_) & (kAdaptEvery - 1)) == 0) {
-            adapt(re, im, from);
-        }
-        if (next_ == history_ + block_) {
-            search();
-            keepHistory();
-        }
-        return {re, im};
-    }
+    // Takes count baseband samples and gives them back without the echo, in place.
+    void cancel(Complex* y, size_t count);
 
     // The echo being removed: its delay in channel samples (of the middle tap) and its gain
     // (the taps' sum); false when there is none.
@@ -61,6 +34,30 @@ public:
     static constexpr float kSilentPower = 1e-11f;  // per sample, as the squelch's
 
 private:
+    // The samples up to the block's end.
+    void take(Complex* y, size_t count);
+    void subtract(Complex& y) {
+        float re = y.re, im = y.im;
+        // The samples the taps weigh, oldest first, and the one after them, which no tap weighs.
+        const size_t from = next_ - delay_ - (kTaps - 1);
+        const Float4 xr = Load4(&re_[from]), xi = Load4(&im_[from]);
+        const Float4 tr = Load4(tapsRe_), ti = Load4(tapsIm_);
+        const Float4 sumRe = tr * xr - ti * xi;
+        const Float4 sumIm = tr * xi + ti * xr;
+        for (size_t t = 0; t < kTaps; ++t) {
+            re -= sumRe[t];
+            im -= sumIm[t];
+        }
+        re_[next_] = re;
+        im_[next_] = im;
+        ++next_;
+        // Every few samples is enough for the taps to follow, at a fraction of the cost (a
+        // block is a whole number of those).
+        if (((next_ - history_) & (kAdaptEvery - 1)) == 0) {
+            adapt(re, im, from);
+        }
+        y = {re, im};
+    }
     // std::complex's products check for infinities and keep the compiler from vectorising;
     // these are written out.
     void adapt(float re, float im, size_t from) {

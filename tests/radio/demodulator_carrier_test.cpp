@@ -71,21 +71,23 @@ TEST(CarrierCanceller, RemovesOnlyAToneWhosePhaseRunsOn) {
         std::mt19937 rng(3);
         std::uniform_real_distribution<double> anyPhase(0, 2 * std::numbers::pi);
         double phase = anyPhase(rng);
-        double in = 0, out = 0;
         const auto total = static_cast<int>(4 * c.rate);
         const auto segment = static_cast<int>(c.segmentSeconds * c.rate);
+        std::vector<Complex> y;
         for (int n = 0; n < total; ++n) {
             if (n % segment == 0) {
                 phase = anyPhase(rng);
             }
             const double p = phase + 2 * std::numbers::pi * c.hz * n / c.rate;
-            const Complex y{static_cast<float>(0.3 * std::cos(p)),
-                            static_cast<float>(0.3 * std::sin(p))};
-            const Complex e = canceller.push(y);
-            if (n >= total / 2) {
-                in += y.re * y.re + y.im * y.im;
-                out += e.re * e.re + e.im * e.im;
-            }
+            y.push_back(
+                {static_cast<float>(0.3 * std::cos(p)), static_cast<float>(0.3 * std::sin(p))});
+        }
+        std::vector<Complex> e = y;
+        canceller.cancel(e.data(), e.size());
+        double in = 0, out = 0;
+        for (auto n = static_cast<size_t>(total / 2); n < y.size(); ++n) {
+            in += y[n].re * y[n].re + y[n].im * y[n].im;
+            out += e[n].re * e[n].re + e[n].im * e[n].im;
         }
         const double removedDb = 10 * std::log10(in / std::max(out, 1e-20));
         if (c.removed) {

@@ -44,10 +44,14 @@ struct Heard {
 
 Heard Cancel(const std::vector<std::complex<float>>& y) {
     EchoCanceller canceller(kRate);
-    std::vector<float> envelope;
+    std::vector<Complex> x;
     for (const std::complex<float> v : y) {
-        const Complex x = canceller.push({v.real(), v.imag()});
-        envelope.push_back(std::hypot(x.re, x.im));
+        x.push_back({v.real(), v.imag()});
+    }
+    canceller.cancel(x.data(), x.size());
+    std::vector<float> envelope;
+    for (const Complex v : x) {
+        envelope.push_back(std::hypot(v.re, v.im));
     }
     Heard h;
     h.active = canceller.echo(h.delay, h.gain);
