@@ -35,6 +35,19 @@ constexpr double kPictureBandHz = 850;  // either side of the band's centre
 constexpr double kMinPeakToMeanInBand = 60;
 constexpr double kMinPeakToMeanOutside = 15;
 constexpr int kBlocksToLetGo = 2;
+// A picture whose lines repeat (a long run of one colour, bars, a wedge) is a sum of steady
+// tones too, as many as there are of the line rate's multiples (8 or 16 Hz apart) in what the line
+// sends: a carrier is a steady tone that stands alone, the bins from beyond the window's main
+// lobe to a few line rates either side all weaker by 10 dB.
+constexpr double kBesideFromHz = 10;
+constexpr double kBesideToHz = 34;
+constexpr float kMaxBeside = 0.1f;  // of the peak's power
+// A carrier removed for a few blocks is held while its own bins stay steady, if less so: a picture
+// tone on its frequency unsettles its phase for a while, and it could not be found again there
+// beside the picture's own steady tones. Only a few blocks in, the averages hold too few of them
+// to tell a carrier's steady phase from a picture's, which starts afresh after every sync.
+constexpr double kHoldCoherence = 0.5;
+constexpr int kBlocksToHold = 4;
 constexpr double kHearingSeconds = 0.002;
 
 // FFTW's planner is not safe to call from several threads at once; receivers run side by side.
@@ -302,13 +315,40 @@ void CarrierCanceller::findCarrier() {
                     s.stepIm.data(), s.magnitude.data(), s.previousRe.data(), s.previousIm.data(),
                     s.previousAbs.data()},
                    n, static_cast<float>(1 - 1 / kAveragedBlocks));
-    const size_t best = strongest.bin;
-    const double total = strongest.totalPower;
-    const std::complex<double> step(s.stepRe[best], s.stepIm[best]);
-    const double peak = static_cast<double>(s.power[best]);
-    const double coherent = std::sqrt(std::norm(step));
-    const bool found = peak > 0 && coherent >= kMinCoherence * s.magnitude[best] &&
-                       peak >= std::sqrt(s.requiredSquared[best]) * total / static_cast<double>(n);
+    const double mean = strongest.totalPower / static_cast<double>(n);
+    const auto steady = [&](size_t k, double coherence) {
+        const double peak = static_cast<double>(s.power[k]);
+        const double coherent =
+            std::sqrt(std::norm(std::complex<double>(s.stepRe[k], s.stepIm[k])));
+        return peak > 0 && coherent >= coherence * s.magnitude[k] &&
+               peak >= std::sqrt(s.requiredSquared[k]) * mean;
+    };
+    const auto signedBins = static_cast<long>(n);
+    const auto binOf = [&](long k) { return static_cast<size_t>((k + signedBins) % signedBins); };
+    const double binHz = rate_ / static_cast<double>(n);
+    const auto alone = [&](size_t k) {
+        const auto from = static_cast<long>(std::ceil(kBesideFromHz / binHz));
+        const auto to = static_cast<long>(kBesideToHz / binHz);
+        float beside = 0;
+        for (long d = from; d <= to; ++d) {
+            const auto at = static_cast<long>(k);
+            beside = std::max({beside, s.power[binOf(at + d)], s.power[binOf(at - d)]});
+        }
+        return beside < kMaxBeside * s.power[k];
+    };
+    // The carrier's own bins: the one its frequency lies in first, then those either side.
+    size_t best = 0;
+    bool found = false;
+    for (const long d : {0L, -1L, 1L}) {
+        if (active_ && !found) {
+            best = binOf(std::lround(hz_ / binHz) + d);
+            found = steady(best, held_ >= kBlocksToHold ? kHoldCoherence : kMinCoherence);
+        }
+    }
+    if (!found) {
+        best = strongest.bin;
+        found = alone(best) && steady(best, kMinCoherence);
+    }
     if (!found) {
         if (active_ && ++missed_ >= kBlocksToLetGo) {
             active_ = false;
@@ -321,7 +361,8 @@ void CarrierCanceller::findCarrier() {
     const auto size = static_cast<double>(n);
     const auto bin = static_cast<double>(best);
     const double signedBin = 2 * best >= n ? bin - size : bin;
-    const double fraction = std::arg(step) / (2 * std::numbers::pi);
+    const double fraction =
+        std::arg(std::complex<double>(s.stepRe[best], s.stepIm[best])) / (2 * std::numbers::pi);
     follow((signedBin + fraction) * rate_ / size);
 }
 
@@ -330,7 +371,9 @@ void CarrierCanceller::follow(double hz) {
     const double binHz = rate_ / static_cast<double>(size_);
     if (!active_ || std::abs(hz - hz_) > binHz) {
         weightRe_ = weightIm_ = 0;
+        held_ = 0;
     }
+    ++held_;
     active_ = true;
     hz_ = hz;
     const double w = 2 * std::numbers::pi * hz / rate_;

@@ -2,8 +2,9 @@
 // Removes a steady carrier from the channel's baseband samples. A carrier is a tone whose phase
 // runs on unbroken for seconds; no SSTV tone lasts longer than a start tone (30 ms), and after
 // every sync the picture's tones start with a phase of their own. Spectra of blocks of about a
-// quarter of a second find it (a bin whose phase advances by the same step from block to
-// block), and a one-weight canceller with a time constant of a quarter of a second follows its
+// quarter of a second find it (a bin whose phase advances by the same step from block to block,
+// standing well above the bins near it: lines that repeat give a row of such bins, a line's rate
+// apart), and a one-weight canceller with a time constant of a quarter of a second follows its
 // amplitude and phase and subtracts it, so a picture tone on the same frequency passes.
 #include <cstddef>
 
@@ -70,6 +71,7 @@ private:
     size_t filled_ = 0;
     bool active_ = false;
     int missed_ = 0;
+    int held_ = 0;  // blocks found since it was found anew
     double hz_ = 0;
     double step_;
     static constexpr double kGone = 0.25;  // of the carrier's power

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "radio/demodulator.h"
 #include "radio/demodulator_carrier.h"
 #include "radio/round_trip.h"
+#include "radio/test_picture.h"
 
 namespace radio {
 namespace {
@@ -27,6 +30,21 @@ TEST(DemodulatorCarrier, ASteadyCarrierCostsLittleAnywhereInTheBand) {
                     static_cast<double>(r.reference.lastStartTick), 2)
             << hz << " Hz";
         EXPECT_GT(r.psnrDb, clean.psnrDb - 3) << hz << " Hz";
+    }
+}
+
+// The test picture in mode X: bars, a wedge and stripes whose lines repeat for a quarter of the
+// picture each. It loses nothing to the canceller where there is no carrier, and little to one at
+// -6 dB on its black or white tone, which the picture's own tones unsettle again and again.
+TEST(DemodulatorCarrier, ACarrierOnAPicturesToneCostsLittleWhereLinesRepeat) {
+    const Transmission tx = TestPictureTransmission(5);
+    const testing_support::RoundTrip clean = testing_support::RunRoundTrip(tx, 11025, {});
+    EXPECT_GT(clean.psnrDb, 14);
+    for (const double hz : {1500.0, 2300.0}) {
+        const testing_support::RoundTrip r =
+            testing_support::RunRoundTrip(tx, 11025, {.carrierHz = hz, .carrierLeadInSeconds = 1});
+        EXPECT_EQ(r.received.starts, 1) << hz << " Hz";
+        EXPECT_GT(r.psnrDb, clean.psnrDb - 0.4) << hz << " Hz";
     }
 }
 
@@ -95,6 +113,81 @@ TEST(CarrierCanceller, RemovesOnlyAToneWhosePhaseRunsOn) {
         } else {
             EXPECT_LT(removedDb, 1)
                 << c.hz << " Hz at " << c.rate << ", every " << c.segmentSeconds << " s";
+        }
+    }
+}
+
+// Six seconds of lines that repeat, each a sync and eight bars, as a picture's bars, wedge or long
+// runs of one colour send them.
+std::vector<std::complex<double>> RepeatingLines(double rate, double lineSeconds) {
+    const auto line = static_cast<size_t>(lineSeconds * rate);
+    const auto sync = static_cast<size_t>(0.009 * rate);
+    std::vector<double> hz(line, -550);
+    const double bars[] = {-250, -130, -20, 100, 200, 420, 480, 550};
+    const size_t count = std::size(bars);
+    for (size_t bar = 0; bar < count; ++bar) {
+        for (size_t k = sync + bar * (line - sync) / count;
+             k < sync + (bar + 1) * (line - sync) / count; ++k) {
+            hz[k] = bars[bar];
+        }
+    }
+    std::vector<std::complex<double>> y;
+    double phase = 0;
+    for (size_t n = 0; n < static_cast<size_t>(6 * rate); ++n) {
+        phase += 2 * std::numbers::pi * hz[n % line] / rate;
+        y.push_back(std::polar(1.0, phase));
+    }
+    return y;
+}
+
+// A picture whose lines repeat is a sum of steady tones a line's rate apart, none of them a
+// carrier: nothing of it is removed. A carrier at -6 dB beside it, heard before the picture or
+// coming in while the lines repeat, is removed all the same.
+TEST(CarrierCanceller, LinesThatRepeatAreNoCarrier) {
+    struct Case {
+        double rate;
+        double lineSeconds;
+        double carrierFrom;  // seconds; none where negative
+        double carrierHz;
+        double linesFrom;
+    } const cases[] = {
+        {3675, 0.125, -1, 0, 0},   {3675, 0.0625, -1, 0, 0},  {5000, 0.125, -1, 0, 0},
+        {5000, 0.0625, -1, 0, 0},  {3675, 0.125, 0, 330, 1},  {5000, 0.0625, 0, 330, 1},
+        {3675, 0.125, 0, 200, 1},  {5000, 0.0625, 0, 200, 1}, {3675, 0.125, 2, 330, 0},
+        {5000, 0.0625, 2, 330, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::complex<double>> lines = RepeatingLines(c.rate, c.lineSeconds);
+        std::vector<Complex> y;
+        for (size_t n = 0; n < lines.size(); ++n) {
+            const double t = static_cast<double>(n) / c.rate;
+            const std::complex<double> carrier =
+                c.carrierFrom >= 0 && t >= c.carrierFrom
+                    ? std::polar(0.5, 2 * std::numbers::pi * c.carrierHz * t)
+                    : 0.0;
+            const std::complex<double> v = (t >= c.linesFrom ? lines[n] : 0.0) + carrier;
+            y.push_back({static_cast<float>(v.real()), static_cast<float>(v.imag())});
+        }
+        std::vector<Complex> e = y;
+        CarrierCanceller canceller(c.rate);
+        canceller.cancel(e.data(), e.size());
+        double residual = 0;
+        size_t changed = 0;
+        for (size_t n = 0; n < y.size(); ++n) {
+            changed += e[n].re != y[n].re || e[n].im != y[n].im ? 1 : 0;
+            if (static_cast<double>(n) >= 4 * c.rate) {
+                residual += std::norm(std::complex<double>(e[n].re, e[n].im) - lines[n]);
+            }
+        }
+        const std::string name = std::to_string(c.rate) + " Hz, lines of " +
+                                 std::to_string(c.lineSeconds) + " s, carrier from " +
+                                 std::to_string(c.carrierFrom) + " s at " +
+                                 std::to_string(c.carrierHz) + " Hz";
+        if (c.carrierFrom < 0) {
+            EXPECT_EQ(changed, 0u) << name;
+        } else {
+            const double carrierPower = 0.25 * 2 * c.rate;
+            EXPECT_LT(10 * std::log10(residual / carrierPower), -20) << name;
         }
     }
 }
