@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -54,6 +55,20 @@ bool IntegerPcm(int format) {
     return plain && (encoding == SF_FORMAT_PCM_S8 || encoding == SF_FORMAT_PCM_U8 ||
                      encoding == SF_FORMAT_PCM_16 || encoding == SF_FORMAT_PCM_24 ||
                      encoding == SF_FORMAT_PCM_32);
+}
+
+// 16-bit samples are read as stored and widened here, for a fraction of libsndfile's work on its
+// own widening to floats, which gives the same: each a whole number of 2^-15, exact in a float.
+bool SixteenBit(int format) {
+    return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+}
+
+__attribute__((target_clones("avx2", "default"))) void WidenSixteenBit(const int16_t* in,
+                                                                       size_t count, float* out) {
+    constexpr float kFullScale = 32768.0f;
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<float>(in[i]) * (1 / kFullScale);
+    }
 }
 
 // A sample as the demodulator may take it. NaN and infinities are no sample at all: silence in
@@ -127,6 +142,9 @@ public:
         }
         interleaved_.resize(kFramesPerRead * static_cast<size_t>(info_.channels));
         mayBeUnclean_ = !IntegerPcm(info_.format);
+        if (SixteenBit(info_.format)) {
+            stored_.resize(interleaved_.size());
+        }
     }
     ~SoundFileInput() override { close(); }
     SoundFileInput(const SoundFileInput&) = delete;
@@ -144,11 +162,15 @@ public:
             const auto want = static_cast<sf_count_t>(std::min(count - done, kFramesPerRead));
             // One channel goes straight to out; several are folded into it.
             float* to = channels == 1 ? out + done : interleaved_.data();
-            const sf_count_t got = sf_readf_float(file_, to, want);
+            const sf_count_t got = stored_.empty() ? sf_readf_float(file_, to, want)
+                                                   : sf_readf_short(file_, stored_.data(), want);
             if (got <= 0) {
                 break;
             }
             const size_t frames = static_cast<size_t>(got);
+            if (!stored_.empty()) {
+                WidenSixteenBit(stored_.data(), frames * channels, to);
+            }
             if (mayBeUnclean_) {
                 for (size_t i = 0; i < frames * channels; ++i) {
                     to[i] = Cleaned(to[i]);
@@ -230,6 +252,7 @@ private:
     SF_INFO info_{};
     SNDFILE* file_ = nullptr;
     std::vector<float> interleaved_;
+    std::vector<int16_t> stored_;  // a block as a 16-bit file stores it, else empty
     sf_count_t delivered_ = 0;
     bool endsEarly_ = false;
     // Samples stored as floating point may be NaN or beyond full scale; integers never are.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -116,6 +117,49 @@ TEST_F(AudioFileSource, EveryFormatAndChannelCountGivesThePicture) {
                               ideal.lines[5][static_cast<size_t>(p)]);
         }
         EXPECT_LT(error / 129, 0.6);
+    }
+}
+
+// Every 16-bit value, in each container that stores them, reads as the float libsndfile makes of
+// it.
+TEST_F(AudioFileSource, SixteenBitSamplesReadAsLibsndfileWidensThem) {
+    std::vector<int16_t> every;
+    for (int v = -32768; v <= 32767; ++v) {
+        every.push_back(static_cast<int16_t>(v));
+    }
+    const auto frames = static_cast<sf_count_t>(every.size());
+    for (const int container : {SF_FORMAT_WAV, SF_FORMAT_AIFF, SF_FORMAT_FLAC}) {
+        SCOPED_TRACE(container);
+        const std::string path = Path("every");
+        SF_INFO info{};
+        info.samplerate = 11025;
+        info.channels = 1;
+        info.format = container | SF_FORMAT_PCM_16;
+        SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+        ASSERT_EQ(sf_writef_short(out, every.data(), frames), frames);
+        sf_close(out);
+
+        std::vector<float> want(every.size());
+        SF_INFO again{};
+        SNDFILE* in = sf_open(path.c_str(), SFM_READ, &again);
+        ASSERT_NE(in, nullptr);
+        ASSERT_EQ(sf_readf_float(in, want.data(), frames), frames);
+        sf_close(in);
+        // In blocks of an odd length, so that some end between whole vectors.
+        std::unique_ptr<AudioInput> input = OpenSoundFile(path);
+        std::vector<float> got(every.size());
+        for (size_t at = 0; at < got.size();) {
+            const size_t n = input->read(got.data() + at, std::min<size_t>(999, got.size() - at));
+            ASSERT_GT(n, 0u) << at;
+            at += n;
+        }
+        EXPECT_EQ(input->read(got.data(), 1), 0u);
+        for (size_t i = 0; i < every.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i]))
+                << every[i];
+        }
+        fs::remove(path);
     }
 }
 
