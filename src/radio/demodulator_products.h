@@ -8,6 +8,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "radio/demodulator_channel.h"
 #include "radio/demodulator_ring.h"
@@ -83,6 +84,11 @@ public:
     // The sum alone of that window, which is all a frequency needs.
     std::complex<double> sum(uint64_t first, uint64_t last) const {
         return sums_[last] - sums_[first - 1];
+    }
+    // The running sums of the products from number i on, as many as lie one after another in
+    // the ring: a loop over many windows can step pointers instead of masking every number.
+    std::span<const std::complex<double>> runningSums(uint64_t i) const {
+        return {&sums_[i], sums_.untilWrap(i)};
     }
     // The sums of the count windows of length samples whose last samples are last, last + 1 ...
     // into re and im, rounded to float: all that an arctangent needs.

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "radio/demodulator_atan.h"
 #include "radio/demodulator_samples.h"
+#include "radio/demodulator_sector.h"
 #include "radio/transmission.h"
 
 namespace radio {
@@ -84,22 +87,28 @@ StartToneFinder::StartToneFinder(double rate, int lag, double hzPerRadian, doubl
         lag;
 }
 
+uint64_t StartToneFinder::looksInRange(const LaggedProducts& products, uint64_t last,
+                                       size_t count) const {
+    const auto length = static_cast<uint64_t>(toneLength_);
+    uint64_t inside = 0;
+    // Between the ring's wraps.
+    for (size_t done = 0; done < count;) {
+        const uint64_t at = last + 2 * done;
+        const std::span<const std::complex<double>> to = products.runningSums(at);
+        const std::span<const std::complex<double>> from = products.runningSums(at - length);
+        const size_t n = std::min(count - done, (std::min(to.size(), from.size()) + 1) / 2);
+        inside |= EveryOtherInSector(to.data(), from.data(), n, syncPhase_, rangeSlope_) << done;
+        done += n;
+    }
+    return inside;
+}
+
 // Everything it calls inlined: its windows share their loads of the running totals.
-[[gnu::flatten]] std::optional<StartToneFinder::Candidate> StartToneFinder::candidateEndingAt(
-    const LaggedProducts& products, uint64_t last) const {
+[[gnu::flatten]] std::optional<StartToneFinder::Candidate>
+StartToneFinder::candidateInRangeEndingAt(const LaggedProducts& products, uint64_t last) const {
     const auto length = static_cast<uint64_t>(toneLength_);
     const auto gap = static_cast<uint64_t>(gap_);
     const uint64_t first = last + 1 - length;
-    // Most of the time the window is video, well above the start tone's range: turned by the
-    // sync tone's phase, the sum lies outside the range's sector. No arctangent needed.
-    // The product written out: std::complex's checks for infinities cost more than it does,
-    // and this runs for every other channel sample.
-    const std::complex<double> sum = products.sum(first, last);
-    const double re = sum.real() * syncPhase_.real() - sum.imag() * syncPhase_.imag();
-    const double im = sum.real() * syncPhase_.imag() + sum.imag() * syncPhase_.real();
-    if (re <= 0 || std::abs(im) > rangeSlope_ * re) {
-        return std::nullopt;
-    }
     const ProductWindow tone = products.window(first, last);
     if (!tone.cleanAtLeast(kCandidateCoherence)) {
         return std::nullopt;
@@ -245,8 +254,10 @@ uint64_t StartToneFinder::refinedEnd(const LaggedProducts& products, const Candi
     return best;
 }
 
-void StartToneFinder::look(const LaggedProducts& products, uint64_t last, uint64_t newest) {
-    const std::optional<Candidate> c = candidateEndingAt(products, last);
+void StartToneFinder::look(const LaggedProducts& products, uint64_t last, uint64_t newest,
+                           bool inRange) {
+    const std::optional<Candidate> c =
+        inRange ? candidateInRangeEndingAt(products, last) : std::nullopt;
     // Of a run of candidates, the one with the cleanest tone, which gives the best phase; where
     // the tone ends is placed afterwards.
     if (c && (!open_ || c->coherence > open_->coherence)) {
@@ -306,8 +317,25 @@ void StartToneFinder::scan(const LaggedProducts& products, uint64_t first, uint6
     // judgements only read the products, all there for the block, so the looks come first and
     // each candidate is judged at the sample that a look at every sample would judge it at.
     uint64_t newest = std::max(first, looksFrom);
-    for (newest += newest % 2; newest < end; newest += 2) {
-        look(products, newest - afterReach, newest);
+    newest += newest % 2;
+    while (newest < end) {
+        // Most windows are video, well above the start tone's range: told apart first, in one
+        // loop over up to 64 looks.
+        const auto looks = static_cast<size_t>(std::min<uint64_t>(64, (end - newest + 1) / 2));
+        const uint64_t inside = looksInRange(products, newest - afterReach, looks);
+        // Out of a run of candidates, a look out of range changes nothing: on to the next in it.
+        for (size_t j = 0; j < looks; ++j) {
+            if (!open_) {
+                const uint64_t ahead = inside >> j;
+                if (ahead == 0) {
+                    break;
+                }
+                j += static_cast<size_t>(std::countr_zero(ahead));
+            }
+            const uint64_t at = newest + 2 * j;
+            look(products, at - afterReach, at, ((inside >> j) & 1) != 0);
+        }
+        newest += 2 * looks;
     }
     judge(products, first, end, found);
 }

@@ -47,9 +47,6 @@ public:
         double coherence = 0;
         std::complex<double> phase;  // of the tone's products, unit length
     };
-    // Whether the tone window ending at `last` is a candidate start tone: one clean tone in the
-    // start tone's range, not there before it, rising into video after it.
-    std::optional<Candidate> candidateEndingAt(const LaggedProducts& products, uint64_t last) const;
     // How much a picture's line syncs follow the candidate, where a mode's first lines end.
     struct LineSyncs {
         double score = 0;      // about 1 for a clean picture, 0 or less for anything else
@@ -66,9 +63,15 @@ private:
     bool toneBelowFollows(const LaggedProducts& products, const Candidate& c, uint64_t end) const;
     uint64_t refinedEnd(const LaggedProducts& products, const Candidate& c,
                         uint64_t estimate) const;
-    // The tone window ending at last into the run of candidates, newest being the sample that
-    // showed it.
-    void look(const LaggedProducts& products, uint64_t last, uint64_t newest);
+    // Bit j: whether the tone window ending at last + 2 j is in range, for count up to 64.
+    uint64_t looksInRange(const LaggedProducts& products, uint64_t last, size_t count) const;
+    // Whether the tone window ending at `last`, whose sum lies in the start tone's range, is a
+    // candidate start tone: one clean tone, not there before it, rising into video after it.
+    std::optional<Candidate> candidateInRangeEndingAt(const LaggedProducts& products,
+                                                      uint64_t last) const;
+    // The tone window ending at last, in range or not, into the run of candidates, newest being
+    // the sample that showed it.
+    void look(const LaggedProducts& products, uint64_t last, uint64_t newest, bool inRange);
     // Where a candidate's tone ends, as its window placed it, before it is refined.
     uint64_t estimatedEnd(const Candidate& c) const;
     // Judges in turn the candidates waiting whose lines have come by the newest sample before
