@@ -1,6 +1,7 @@
 #include "radio/demodulator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <numbers>
@@ -140,6 +141,7 @@ struct Demodulator::State {
     std::vector<Complex> channelOut;
     std::vector<size_t> channelAt;
     std::vector<float> shortRe, shortIm, syncRe, syncIm, shortTurn, syncTurn;
+    std::vector<float> runLevels;  // of a quiet run's decisions
 
     // Decisions.
     std::deque<FoundTone> startTones;  // confirmed, not yet reached
@@ -204,6 +206,7 @@ Demodulator::State::State(double sampleRate)
     for (std::vector<float>* v : {&shortRe, &shortIm, &syncRe, &syncIm, &shortTurn, &syncTurn}) {
         v->resize((blockOutputs + 3) / 4 * 4);  // whole vectors of four
     }
+    runLevels.resize(blockOutputs);
     pending.assign(static_cast<size_t>(decimation), 0);
     for (int k = 0; k < decimation; ++k) {
         subPosition.push_back(static_cast<float>((k + 0.5 - residual) / decimation));
@@ -436,6 +439,20 @@ void Ramp(uint8_t flags, float from, float to, const float* u, size_t steps, uin
     }
 }
 
+// The outputs of count steps in picture, their levels ramping from `from` through levels.
+template <size_t kSteps>
+void Ramps(float from, const float* levels, size_t count, const float* u, size_t steps,
+           uint8_t* p) {
+    // The positions in registers: the stores of bytes could otherwise change them.
+    std::array<float, kSteps> local{};
+    std::copy_n(u, kSteps, local.begin());
+    const float* const at = kSteps > 0 ? local.data() : u;
+    for (size_t j = 0; j < count; ++j) {
+        Ramp<kSteps>(0, from, levels[j], at, steps, p + j * steps);
+        from = levels[j];
+    }
+}
+
 }  // namespace
 
 void Demodulator::State::emit(float levelNow, uint8_t* p) {
@@ -533,17 +550,19 @@ size_t Demodulator::State::quietRun(uint64_t m, size_t count, uint8_t* p) {
 
 template <size_t kSteps>
 size_t Demodulator::State::quietRun(uint64_t m, size_t count, uint8_t* p) {
-    const auto steps = static_cast<size_t>(decimation);
-    const float* const u = subPosition.data();
+    // The levels first, then the outputs: the stores of bytes, which could alias anything, kept
+    // out of the loop that reads the decisions' state.
     const bool useLong = snrDb < kLongLevelBelowDb;
-    float last = lastLevel;
+    float* const levels = runLevels.data();
     size_t done = 0;
     for (; done < count && !syncMayBegin(m + done); ++done) {
-        const float now = useLong ? pictureLevel<true>(m + done) : pictureLevel<false>(m + done);
-        Ramp<kSteps>(0, last, now, u, steps, p + done * steps);
-        last = now;
+        levels[done] = useLong ? pictureLevel<true>(m + done) : pictureLevel<false>(m + done);
     }
-    lastLevel = last;
+    if (done > 0) {
+        Ramps<kSteps>(lastLevel, levels, done, subPosition.data(), static_cast<size_t>(decimation),
+                      p);
+        lastLevel = levels[done - 1];
+    }
     return done;
 }
 

@@ -4,6 +4,7 @@
 // power. Both are kept as running totals, so that the sum over any recent window is one
 // difference, and a window over digital silence sums to exactly zero.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -50,26 +51,31 @@ public:
     LaggedProducts(size_t size, int lag)
         : lag_(static_cast<uint64_t>(lag)), y_(size, {}), sums_(size, {}), powers_(size, 0.0) {}
 
-    // Takes count channel samples, the first of them number `next()`. The running totals stay in
-    // registers across a block, and the rings are walked by pointer between their wraps.
+    // Takes count channel samples, the first of them number `next()`. The products of a piece
+    // first, in a loop the compiler vectorises, then the running totals, which must add up one
+    // after another; the rings are walked by pointer between their wraps.
     void push(const Complex* in, size_t count) {
         uint64_t h = next_;
         std::complex<double> sum = sums_[h - 1];
         double power = powers_[h - 1];
         for (size_t done = 0; done < count;) {
-            const size_t n = std::min({count - done, y_.untilWrap(h), y_.untilWrap(h - lag_)});
-            Complex* const y = &y_[h];
-            const Complex* const past = &y_[h - lag_];
+            const size_t n =
+                std::min({count - done, kPiece, y_.untilWrap(h), y_.untilWrap(h - lag_)});
+            const Complex* const now = in + done;
+            // A piece longer than the lag reaches back into itself: its samples go in first.
+            std::copy_n(now, n, &y_[h]);
+            const Complex* const then = &y_[h - lag_];
+            std::array<double, kPiece> re, im, square;
+            for (size_t j = 0; j < n; ++j) {
+                re[j] = static_cast<double>(now[j].re * then[j].re + now[j].im * then[j].im);
+                im[j] = static_cast<double>(now[j].im * then[j].re - now[j].re * then[j].im);
+                square[j] = static_cast<double>(now[j].re * now[j].re + now[j].im * now[j].im);
+            }
             std::complex<double>* const sums = &sums_[h];
             double* const powers = &powers_[h];
             for (size_t j = 0; j < n; ++j) {
-                const Complex now = in[done + j];
-                const Complex then = past[j];
-                y[j] = now;
-                sum +=
-                    std::complex<double>(static_cast<double>(now.re * then.re + now.im * then.im),
-                                         static_cast<double>(now.im * then.re - now.re * then.im));
-                power += static_cast<double>(now.re * now.re + now.im * now.im);
+                sum += std::complex<double>(re[j], im[j]);
+                power += square[j];
                 sums[j] = sum;
                 powers[j] = power;
             }
@@ -123,6 +129,7 @@ public:
     }
 
 private:
+    static constexpr size_t kPiece = 64;
     uint64_t lag_;
     uint64_t next_ = 1;  // samples before 1 stand for the silence before the stream
     Ring<Complex> y_;
