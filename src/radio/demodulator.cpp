@@ -108,9 +108,13 @@ struct Demodulator::State {
     void detectSyncOff(uint64_t m);
     void measureLineSync(uint64_t m);
     void raiseStart(uint64_t m);
-    float level(uint64_t m) const;
+    float level(uint64_t m);
+    // The levels of count decisions in picture from m on, from the long window or the short.
     template <bool kLong>
-    float pictureLevel(uint64_t m) const;
+    void pictureLevels(uint64_t m, size_t count, float* levels);
+    // The levels of the count windows centred on first, first + 1 ...
+    template <bool kLong>
+    void windowLevels(uint64_t first, size_t count, float* levels);
     void emit(float levelNow, uint8_t* p);
 
     int decimation;
@@ -141,7 +145,8 @@ struct Demodulator::State {
     std::vector<Complex> channelOut;
     std::vector<size_t> channelAt;
     std::vector<float> shortRe, shortIm, syncRe, syncIm, shortTurn, syncTurn;
-    std::vector<float> runLevels;  // of a quiet run's decisions
+    std::vector<float> runLevels;                 // of a quiet run's decisions
+    std::vector<float> longRe, longIm, longTurn;  // the long windows that those levels come from
 
     // Decisions.
     std::deque<FoundTone> startTones;  // confirmed, not yet reached
@@ -203,7 +208,8 @@ Demodulator::State::State(double sampleRate)
     const size_t blockOutputs = blockInputs / static_cast<size_t>(decimation) + 1;
     channelOut.resize(blockOutputs);
     channelAt.resize(blockOutputs);
-    for (std::vector<float>* v : {&shortRe, &shortIm, &syncRe, &syncIm, &shortTurn, &syncTurn}) {
+    for (std::vector<float>* v : {&shortRe, &shortIm, &syncRe, &syncIm, &shortTurn, &syncTurn,
+                                  &longRe, &longIm, &longTurn}) {
         v->resize((blockOutputs + 3) / 4 * 4);  // whole vectors of four
     }
     runLevels.resize(blockOutputs);
@@ -398,31 +404,60 @@ void Demodulator::State::raiseStart(uint64_t m) {
 
 // Just after a sync the level comes from the first window clear of it, so that the line's first
 // pixels are not pulled towards the sync tone.
-float Demodulator::State::level(uint64_t m) const {
+float Demodulator::State::level(uint64_t m) {
     // The sync tone lies below black. A window across a sync's edge holds the sync tone and a
     // pixel's, which partly cancel, and in noise reads towards the channel's middle instead.
     if (sync) {
         return 0;
     }
-    return snrDb < kLongLevelBelowDb ? pictureLevel<true>(m) : pictureLevel<false>(m);
+    float levelNow = 0;
+    if (snrDb < kLongLevelBelowDb) {
+        pictureLevels<true>(m, 1, &levelNow);
+    } else {
+        pictureLevels<false>(m, 1, &levelNow);
+    }
+    return levelNow;
 }
 
 template <bool kLong>
-float Demodulator::State::pictureLevel(uint64_t m) const {
-    const uint64_t at =
-        std::max(m, syncOffAt + static_cast<uint64_t>(kLong ? longClear : shortClear));
-    double levelHz = 0;
+void Demodulator::State::pictureLevels(uint64_t m, size_t count, float* levels) {
+    // Just after a sync the level comes from the first window clear of it: decisions before
+    // that one all take its level.
+    const uint64_t clear = syncOffAt + static_cast<uint64_t>(kLong ? longClear : shortClear);
+    const size_t held = clear > m ? static_cast<size_t>(std::min<uint64_t>(clear - m, count)) : 0;
+    const size_t own = std::min(held, count - 1);
+    windowLevels<kLong>(std::max(m, clear), count - own, levels + own);
+    std::fill_n(levels, own, levels[own]);
+}
+
+namespace {
+
+float LevelOf(double hz) {
+    return std::clamp(static_cast<float>((hz - kBlackHz) * (1 / kHzPerLevel)), 0.0f, 15.0f);
+}
+
+}  // namespace
+
+template <bool kLong>
+void Demodulator::State::windowLevels(uint64_t first, size_t count, float* levels) {
     if constexpr (kLong) {
-        // The long window's frequency is worked out only here, where it is wanted.
-        const auto half = static_cast<uint64_t>(longLength / 2);
-        const std::complex<double> sum = products.sum(at - half, at + half);
-        levelHz = FastAtan2(static_cast<float>(sum.imag()), static_cast<float>(sum.real())) *
-                      hzPerRadian +
-                  kCentreHz - offsetHz;
+        // The long windows' frequencies are worked out only here, where they are wanted.
+        products.sums(first + static_cast<uint64_t>(longLength / 2), count, longLength,
+                      longRe.data(), longIm.data());
+        FastAtan2Many(longIm.data(), longRe.data(), longTurn.data(), (count + 3) / 4 * 4);
+        for (size_t j = 0; j < count; ++j) {
+            levels[j] = LevelOf(longTurn[j] * hzPerRadian + kCentreHz - offsetHz);
+        }
     } else {
-        levelHz = corrected(shortHz, at);
+        for (size_t done = 0; done < count;) {
+            const size_t n = std::min(count - done, shortHz.untilWrap(first + done));
+            const float* const hz = &shortHz[first + done];
+            for (size_t j = 0; j < n; ++j) {
+                levels[done + j] = LevelOf(hz[j] - offsetHz);
+            }
+            done += n;
+        }
     }
-    return std::clamp(static_cast<float>((levelHz - kBlackHz) * (1 / kHzPerLevel)), 0.0f, 15.0f);
 }
 
 namespace {
@@ -550,15 +585,19 @@ size_t Demodulator::State::quietRun(uint64_t m, size_t count, uint8_t* p) {
 
 template <size_t kSteps>
 size_t Demodulator::State::quietRun(uint64_t m, size_t count, uint8_t* p) {
-    // The levels first, then the outputs: the stores of bytes, which could alias anything, kept
-    // out of the loop that reads the decisions' state.
-    const bool useLong = snrDb < kLongLevelBelowDb;
-    float* const levels = runLevels.data();
+    // How many are quiet, then their levels, then the outputs: each loop on its own, the levels'
+    // vectorised, none slowed by the stores of bytes, which could alias anything.
     size_t done = 0;
-    for (; done < count && !syncMayBegin(m + done); ++done) {
-        levels[done] = useLong ? pictureLevel<true>(m + done) : pictureLevel<false>(m + done);
+    while (done < count && !syncMayBegin(m + done)) {
+        ++done;
     }
+    float* const levels = runLevels.data();
     if (done > 0) {
+        if (snrDb < kLongLevelBelowDb) {
+            pictureLevels<true>(m, done, levels);
+        } else {
+            pictureLevels<false>(m, done, levels);
+        }
         Ramps<kSteps>(lastLevel, levels, done, subPosition.data(), static_cast<size_t>(decimation),
                       p);
         lastLevel = levels[done - 1];
