@@ -1,7 +1,6 @@
 #include "radio/demodulator.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <deque>
 #include <numbers>
@@ -15,6 +14,7 @@
 #include "radio/demodulator_echo.h"
 #include "radio/demodulator_median.h"
 #include "radio/demodulator_products.h"
+#include "radio/demodulator_ramp.h"
 #include "radio/demodulator_ring.h"
 #include "radio/demodulator_samples.h"
 #include "radio/demodulator_start.h"
@@ -145,7 +145,7 @@ struct Demodulator::State {
     std::vector<Complex> channelOut;
     std::vector<size_t> channelAt;
     std::vector<float> shortRe, shortIm, syncRe, syncIm, shortTurn, syncTurn;
-    std::vector<float> runLevels;                 // of a quiet run's decisions
+    std::vector<float> runLevels;  // the level before a quiet run, then its decisions'
     std::vector<float> longRe, longIm, longTurn;  // the long windows that those levels come from
 
     // Decisions.
@@ -212,7 +212,7 @@ Demodulator::State::State(double sampleRate)
                                   &longRe, &longIm, &longTurn}) {
         v->resize((blockOutputs + 3) / 4 * 4);  // whole vectors of four
     }
-    runLevels.resize(blockOutputs);
+    runLevels.resize(blockOutputs + 1);
     pending.assign(static_cast<size_t>(decimation), 0);
     for (int k = 0; k < decimation; ++k) {
         subPosition.push_back(static_cast<float>((k + 0.5 - residual) / decimation));
@@ -460,36 +460,6 @@ void Demodulator::State::windowLevels(uint64_t first, size_t count, float* level
     }
 }
 
-namespace {
-
-// The outputs of a step without a sync edge: the flags, and the levels from `from` towards `to`
-// at the outputs' positions within the step. Levels lie within 0 to 15, so that only the flags
-// need placing. With the number of steps known when compiled, the loop unrolls.
-template <size_t kSteps>
-void Ramp(uint8_t flags, float from, float to, const float* u, size_t steps, uint8_t* p) {
-    const size_t n = kSteps > 0 ? kSteps : steps;
-    const float rise = to - from;
-    for (size_t k = 0; k < n; ++k) {
-        p[k] = static_cast<uint8_t>(flags | static_cast<uint8_t>(from + rise * u[k] + 0.5f));
-    }
-}
-
-// The outputs of count steps in picture, their levels ramping from `from` through levels.
-template <size_t kSteps>
-void Ramps(float from, const float* levels, size_t count, const float* u, size_t steps,
-           uint8_t* p) {
-    // The positions in registers: the stores of bytes could otherwise change them.
-    std::array<float, kSteps> local{};
-    std::copy_n(u, kSteps, local.begin());
-    const float* const at = kSteps > 0 ? local.data() : u;
-    for (size_t j = 0; j < count; ++j) {
-        Ramp<kSteps>(0, from, levels[j], at, steps, p + j * steps);
-        from = levels[j];
-    }
-}
-
-}  // namespace
-
 void Demodulator::State::emit(float levelNow, uint8_t* p) {
     const auto pack = [](bool syncOn, bool startOn, float levelValue) {
         return PackOutputs({static_cast<uint8_t>(syncOn ? 1 : 0),
@@ -591,16 +561,17 @@ size_t Demodulator::State::quietRun(uint64_t m, size_t count, uint8_t* p) {
     while (done < count && !syncMayBegin(m + done)) {
         ++done;
     }
-    float* const levels = runLevels.data();
+    // The level before the run, then the run's.
+    float* const ramp = runLevels.data();
     if (done > 0) {
+        ramp[0] = lastLevel;
         if (snrDb < kLongLevelBelowDb) {
-            pictureLevels<true>(m, done, levels);
+            pictureLevels<true>(m, done, ramp + 1);
         } else {
-            pictureLevels<false>(m, done, levels);
+            pictureLevels<false>(m, done, ramp + 1);
         }
-        Ramps<kSteps>(lastLevel, levels, done, subPosition.data(), static_cast<size_t>(decimation),
-                      p);
-        lastLevel = levels[done - 1];
+        Ramps<kSteps>(ramp, done, subPosition.data(), static_cast<size_t>(decimation), p);
+        lastLevel = ramp[done];
     }
     return done;
 }

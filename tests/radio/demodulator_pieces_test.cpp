@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <initializer_list>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "radio/demodulator_channel.h"
 #include "radio/demodulator_low_pass.h"
 #include "radio/demodulator_products.h"
+#include "radio/demodulator_ramp.h"
 #include "radio/demodulator_samples.h"
 
 namespace radio {
@@ -66,6 +68,45 @@ TEST(FastAtan2, ManyAtOnceAreTheSameToTheBit) {
         EXPECT_EQ(std::bit_cast<uint32_t>(many[i]), std::bit_cast<uint32_t>(one))
             << ys[i] << ", " << xs[i] << ": " << many[i] << " against " << one;
     }
+}
+
+// Four steps at once, to the bit the same as one at a time, and not a byte beyond the last step:
+// for each number of outputs a step that is unrolled, over runs of steps that do and do not fill
+// fours, with levels on whole numbers, on halves and between.
+template <size_t kSteps>
+void ExpectRampsAsOneStepAtATime() {
+    std::mt19937 rng(kSteps);
+    std::uniform_real_distribution<float> between(0.0f, 15.0f);
+    std::vector<float> u;
+    for (size_t k = 0; k < kSteps; ++k) {
+        u.push_back((static_cast<float>(k) + 0.2f) / kSteps);
+    }
+    for (const size_t count : std::initializer_list<size_t>{1, 3, 4, 5, 8, 11, 65}) {
+        std::vector<float> ramp(count + 1);
+        for (size_t j = 0; j < ramp.size(); ++j) {
+            const auto whole = static_cast<float>(rng() % 16);
+            ramp[j] = j % 3 == 0   ? whole
+                      : j % 3 == 1 ? between(rng)
+                                   : std::min(whole, 14.0f) + 0.5f;
+        }
+        const size_t outputs = count * kSteps;
+        std::vector<uint8_t> want(outputs + 16, 0xEE);
+        std::vector<uint8_t> got = want;
+        for (size_t j = 0; j < count; ++j) {
+            Ramp<0>(0, ramp[j], ramp[j + 1], u.data(), kSteps, want.data() + j * kSteps);
+        }
+        Ramps<kSteps>(ramp.data(), count, u.data(), kSteps, got.data());
+        EXPECT_EQ(got, want) << kSteps << " outputs a step, " << count << " steps";
+    }
+}
+
+TEST(Ramps, FourStepsAtOnceAreTheSameAsOneAtATime) {
+    ExpectRampsAsOneStepAtATime<2>();
+    ExpectRampsAsOneStepAtATime<3>();
+    ExpectRampsAsOneStepAtATime<4>();
+    ExpectRampsAsOneStepAtATime<6>();
+    ExpectRampsAsOneStepAtATime<12>();
+    ExpectRampsAsOneStepAtATime<13>();
 }
 
 // The library's rounding to the bit: halves away from zero on both sides, the doubles next to a
