@@ -179,19 +179,25 @@ size_t ChannelFilter::process(const float* in, size_t count, Complex* out, size_
     FilterWindows(in + (outputs > straddling ? rest : 0), decimation_, outputs - straddling,
                   tapsRe_.data(), tapsIm_.data(), tapsRe_.size(), sumsRe_.data() + straddling,
                   sumsIm_.data() + straddling);
-    // The phases in a loop of their own, each from the last, with the mixer in registers.
+    // The phases in a loop of their own, each from the last, with the mixer in registers and
+    // made whole again between runs.
     Mixer mixer = mixer_;
-    for (size_t j = 0; j < outputs; ++j) {
-        phaseRe_[j] = mixer.re;
-        phaseIm_[j] = mixer.im;
-        mixer.advance();
+    const size_t step = decimation_;
+    for (size_t j = 0; j < outputs;) {
+        const size_t run = std::min<size_t>(outputs - j, Mixer::kRun - mixer.turns);
+        for (const size_t end = j + run; j < end; ++j) {
+            phaseRe_[j] = mixer.re;
+            phaseIm_[j] = mixer.im;
+            at[j] = first + j * step;
+            mixer.turn();
+        }
+        mixer.turns += static_cast<uint32_t>(run);
+        if (mixer.turns == Mixer::kRun) {
+            mixer.renormalise();
+        }
     }
     mixer_ = mixer;
     MixDown(sumsRe_.data(), sumsIm_.data(), phaseRe_.data(), phaseIm_.data(), outputs, out);
-    const size_t step = decimation_;
-    for (size_t j = 0; j < outputs; ++j) {
-        at[j] = first + j * step;
-    }
     untilOutput_ = first + outputs * decimation_ + 1 - count;
     if (count >= kept) {
         std::copy(in + (count - kept), in + count, history_.begin());
@@ -202,16 +208,17 @@ size_t ChannelFilter::process(const float* in, size_t count, Complex* out, size_
     return outputs;
 }
 
-void ChannelFilter::Mixer::advance() {
+void ChannelFilter::Mixer::turn() {
     const double next = re * stepRe - im * stepIm;
     im = re * stepIm + im * stepRe;
     re = next;
-    if (++sinceRenormalise == 1024) {
-        sinceRenormalise = 0;
-        const double norm = 1 / std::sqrt(re * re + im * im);
-        re *= norm;
-        im *= norm;
-    }
+}
+
+void ChannelFilter::Mixer::renormalise() {
+    turns = 0;
+    const double norm = 1 / std::sqrt(re * re + im * im);
+    re *= norm;
+    im *= norm;
 }
 
 }  // namespace radio

@@ -28,14 +28,17 @@ public:
     size_t process(const float* in, size_t count, Complex* out, size_t* at);
 
 private:
-    // The mixer's phase at an output, and its step from one output to the next.
+    // The mixer's phase at an output, and its step from one output to the next. The rounding of
+    // the steps would slowly change its magnitude: it is made whole again every run of steps.
     struct Mixer {
+        static constexpr uint32_t kRun = 1024;
         double re = 1;
         double im = 0;
         double stepRe = 1;
         double stepIm = 0;
-        uint32_t sinceRenormalise = 0;
-        void advance();
+        uint32_t turns = 0;  // since it was last made whole
+        void turn();
+        void renormalise();
     };
 
     std::vector<float> tapsRe_;
