@@ -17,6 +17,7 @@
 
 #include "radio/demodulator_ring.h"
 #include "radio/demodulator_simd.h"
+#include "radio/demodulator_split.h"
 
 namespace radio {
 namespace {
@@ -273,12 +274,7 @@ void CarrierCanceller::cancel(Complex* y, size_t count) {
 }
 
 void CarrierCanceller::take(Complex* y, size_t count) {
-    float* const re = blockRe_ + filled_;
-    float* const im = blockIm_ + filled_;
-    for (size_t j = 0; j < count; ++j) {
-        re[j] = y[j].re;
-        im[j] = y[j].im;
-    }
+    SplitComplex(y, count, blockRe_ + filled_, blockIm_ + filled_);
     filled_ += count;
     // A block's last sample is cancelled by what its spectrum found.
     const size_t before = filled_ == size_ ? count - 1 : count;

@@ -7,6 +7,7 @@
 #include "radio/demodulator_products.h"
 #include "radio/demodulator_ring.h"
 #include "radio/demodulator_samples.h"
+#include "radio/demodulator_split.h"
 
 namespace radio {
 namespace {
@@ -106,12 +107,7 @@ void EchoCanceller::take(Complex* y, size_t count) {
             subtract(y[j]);
         }
     } else {
-        float* const re = &re_[next_];
-        float* const im = &im_[next_];
-        for (size_t j = 0; j < count; ++j) {
-            re[j] = y[j].re;
-            im[j] = y[j].im;
-        }
+        SplitComplex(y, count, &re_[next_], &im_[next_]);
         next_ += count;
     }
     if (next_ == history_ + block_) {
