@@ -1,59 +1,64 @@
 #include "radio/demodulator_sector.h"
 
-#include <cmath>
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace radio {
 namespace {
 
 using Double2 = double __attribute__((vector_size(16)));
-using Long2 = int64_t __attribute__((vector_size(16)));
-
-double Abs(double v) {
-    return std::abs(v);
-}
-
-// The sign bit cleared, as std::abs does.
-Double2 Abs(Double2 v) {
-    return reinterpret_cast<Double2>(reinterpret_cast<Long2>(v) &
-                                     (Long2{} + std::numeric_limits<int64_t>::max()));
-}
-
-// Nonzero where a window's sum, re and im, turned lies outside the sector: for a number, and for
-// each lane of vectors.
-template <typename T>
-auto OutOfRange(T re, T im, std::complex<double> turn, double slope) {
-    // The product written out: std::complex's checks for infinities cost more than it does.
-    const T turnedRe = re * turn.real() - im * turn.imag();
-    const T turnedIm = re * turn.imag() + im * turn.real();
-    return (turnedRe <= T{}) | (Abs(turnedIm) > slope * turnedRe);
-}
+using Double4 = double __attribute__((vector_size(32)));
+using Long4 = int64_t __attribute__((vector_size(32)));
 
 }  // namespace
 
-// Two windows at a time, with AVX's three-operand instructions in the clone for processors that
-// have them; the same either way.
+// Four windows at a time, with AVX's wider registers in the clone for processors that have them;
+// the same either way. Everything in one body: a function that takes or gives a vector of four
+// would pass it differently with AVX and without.
 __attribute__((target_clones("avx2", "default"))) uint64_t EveryOtherInSector(
     const std::complex<double>* to, const std::complex<double>* from, size_t count,
     std::complex<double> turn, double slope) {
     uint64_t inside = 0;
-    size_t k = 0;
-    for (; k + 2 <= count; k += 2) {
-        const auto part = [&](size_t lane, auto of) {
-            return of(to[2 * (k + lane)]) - of(from[2 * (k + lane)]);
-        };
-        const auto re = [](std::complex<double> z) { return z.real(); };
-        const auto im = [](std::complex<double> z) { return z.imag(); };
-        const Double2 res = {part(0, re), part(1, re)};
-        const Double2 ims = {part(0, im), part(1, im)};
-        // Each lane all ones where it is outside, 0 where inside.
-        const auto out = OutOfRange(res, ims, turn, slope);
-        inside |= static_cast<uint64_t>((out[0] + 1) | (out[1] + 1) << 1) << k;
-    }
-    for (; k < count; ++k) {
-        const std::complex<double> sum = to[2 * k] - from[2 * k];
-        inside |= static_cast<uint64_t>(OutOfRange(sum.real(), sum.imag(), turn, slope) == 0) << k;
+    // The last few windows from copies with sums of zero after them, which lie outside.
+    std::array<std::complex<double>, 7> toRest{}, fromRest{};
+    for (size_t k = 0; k < count; k += 4) {
+        const std::complex<double>* t = to + 2 * k;
+        const std::complex<double>* f = from + 2 * k;
+        if (count - k < 4) {
+            std::copy_n(t, 2 * (count - k) - 1, toRest.begin());
+            std::copy_n(f, 2 * (count - k) - 1, fromRest.begin());
+            t = toRest.data();
+            f = fromRest.data();
+        }
+        // Windows 0 and 2 (re, im, re, im), and 1 and 3.
+        Double2 t0, t1, t2, t3, f0, f1, f2, f3;
+        std::memcpy(&t0, t, sizeof t0);
+        std::memcpy(&t1, t + 2, sizeof t1);
+        std::memcpy(&t2, t + 4, sizeof t2);
+        std::memcpy(&t3, t + 6, sizeof t3);
+        std::memcpy(&f0, f, sizeof f0);
+        std::memcpy(&f1, f + 2, sizeof f1);
+        std::memcpy(&f2, f + 4, sizeof f2);
+        std::memcpy(&f3, f + 6, sizeof f3);
+        const Double4 even = __builtin_shufflevector(t0, t2, 0, 1, 2, 3) -
+                             __builtin_shufflevector(f0, f2, 0, 1, 2, 3);
+        const Double4 odd = __builtin_shufflevector(t1, t3, 0, 1, 2, 3) -
+                            __builtin_shufflevector(f1, f3, 0, 1, 2, 3);
+        const Double4 re = __builtin_shufflevector(even, odd, 0, 4, 2, 6);
+        const Double4 im = __builtin_shufflevector(even, odd, 1, 5, 3, 7);
+        // The product written out: std::complex's checks for infinities cost more than it does.
+        const Double4 turnedRe = re * turn.real() - im * turn.imag();
+        const Double4 turnedIm = re * turn.imag() + im * turn.real();
+        // The sign bit cleared, as std::abs does.
+        const Double4 across = reinterpret_cast<Double4>(
+            reinterpret_cast<Long4>(turnedIm) & (Long4{} + std::numeric_limits<int64_t>::max()));
+        // All bits set in a lane that lies outside.
+        const auto out = (turnedRe <= Double4{}) | (across > slope * turnedRe);
+        const auto bit = [&](int lane) { return static_cast<uint64_t>(out[lane] + 1) << lane; };
+        inside |= (bit(0) | bit(1) | bit(2) | bit(3)) << k;
     }
     return inside;
 }
