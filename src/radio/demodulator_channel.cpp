@@ -145,7 +145,7 @@ ChannelFilter::ChannelFilter(double rate, int decimation, double centreHz, doubl
         tapsRe_[pad + k] = static_cast<float>(taps[k] * std::cos(w * age));
         tapsIm_[pad + k] = static_cast<float>(taps[k] * std::sin(w * age));
     }
-    history_.assign(2 * (n - 1), 0.0f);
+    history_.assign(n - 1, 0.0f);
     // The mixer's phase at the first output, input sample decimation - 1, and its step from one
     // output to the next.
     mixer_.re = std::cos(-w * (decimation - 1));
@@ -156,29 +156,24 @@ ChannelFilter::ChannelFilter(double rate, int decimation, double centreHz, doubl
 
 size_t ChannelFilter::process(const float* in, size_t count, Complex* out, size_t* at) {
     const size_t kept = tapsRe_.size() - 1;
-    // The windows that reach back before this call's first sample read from the last call's
-    // samples followed by this call's first ones; the rest read the input where it is.
-    const size_t joined = std::min(count, kept);
-    std::copy(in, in + joined, history_.begin() + static_cast<std::ptrdiff_t>(kept));
+    // The last call's last samples followed by this call's: every window reads from one place.
+    if (history_.size() < kept + count) {
+        history_.resize(kept + count);
+    }
+    std::copy(in, in + count, history_.begin() + static_cast<std::ptrdiff_t>(kept));
     // Output j is due at input sample first + j * decimation, whose window begins kept samples
     // before it.
     const size_t first = untilOutput_ - 1;
     const size_t outputs = first < count ? (count - 1 - first) / decimation_ + 1 : 0;
     // Whole groups of windows are summed and mixed at a time.
-    const size_t room = outputs + kWindowsTogether - 1;
+    const size_t room = (outputs + kWindowsTogether - 1) / kWindowsTogether * kWindowsTogether;
     if (sumsRe_.size() < room) {
         for (std::vector<double>* v : {&sumsRe_, &sumsIm_, &phaseRe_, &phaseIm_}) {
             v->resize(room);
         }
     }
-    const size_t straddling =
-        first < kept ? std::min(outputs, (kept - first + decimation_ - 1) / decimation_) : 0;
-    FilterWindows(history_.data() + first, decimation_, straddling, tapsRe_.data(), tapsIm_.data(),
+    FilterWindows(history_.data() + first, decimation_, outputs, tapsRe_.data(), tapsIm_.data(),
                   tapsRe_.size(), sumsRe_.data(), sumsIm_.data());
-    const size_t rest = first + straddling * decimation_ - kept;
-    FilterWindows(in + (outputs > straddling ? rest : 0), decimation_, outputs - straddling,
-                  tapsRe_.data(), tapsIm_.data(), tapsRe_.size(), sumsRe_.data() + straddling,
-                  sumsIm_.data() + straddling);
     // The phases in a loop of their own, each from the last, with the mixer in registers and
     // made whole again between runs.
     Mixer mixer = mixer_;
@@ -199,12 +194,8 @@ size_t ChannelFilter::process(const float* in, size_t count, Complex* out, size_
     mixer_ = mixer;
     MixDown(sumsRe_.data(), sumsIm_.data(), phaseRe_.data(), phaseIm_.data(), outputs, out);
     untilOutput_ = first + outputs * decimation_ + 1 - count;
-    if (count >= kept) {
-        std::copy(in + (count - kept), in + count, history_.begin());
-    } else {
-        std::copy(history_.begin() + static_cast<std::ptrdiff_t>(count),
-                  history_.begin() + static_cast<std::ptrdiff_t>(count + kept), history_.begin());
-    }
+    std::copy(history_.begin() + static_cast<std::ptrdiff_t>(count),
+              history_.begin() + static_cast<std::ptrdiff_t>(count + kept), history_.begin());
     return outputs;
 }
 

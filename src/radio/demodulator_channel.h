@@ -43,7 +43,7 @@ private:
 
     std::vector<float> tapsRe_;
     std::vector<float> tapsIm_;
-    // The last taps - 1 input samples, then room for as many of the next call's.
+    // The last taps - 1 input samples, then room for the next call's.
     std::vector<float> history_;
     std::vector<double> sumsRe_, sumsIm_;    // of a call's windows, before they are mixed
     std::vector<double> phaseRe_, phaseIm_;  // the mixer's, at each of them
