@@ -21,18 +21,10 @@ using Long4 = int64_t __attribute__((vector_size(32)));
 __attribute__((target_clones("avx2", "default"))) uint64_t EveryOtherInSector(
     const std::complex<double>* to, const std::complex<double>* from, size_t count,
     std::complex<double> turn, double slope) {
-    uint64_t inside = 0;
-    // The last few windows from copies with sums of zero after them, which lie outside.
-    std::array<std::complex<double>, 7> toRest{}, fromRest{};
-    for (size_t k = 0; k < count; k += 4) {
-        const std::complex<double>* t = to + 2 * k;
-        const std::complex<double>* f = from + 2 * k;
-        if (count - k < 4) {
-            std::copy_n(t, 2 * (count - k) - 1, toRest.begin());
-            std::copy_n(f, 2 * (count - k) - 1, fromRest.begin());
-            t = toRest.data();
-            f = fromRest.data();
-        }
+    // Bits 0 to 3: whether the windows from f[0] to t[0], f[2] to t[2] ... lie inside. Inlined
+    // into each clone.
+    const auto four = [&](const std::complex<double>* t, const std::complex<double>* f)
+        __attribute__((always_inline)) {
         // Windows 0 and 2 (re, im, re, im), and 1 and 3.
         Double2 t0, t1, t2, t3, f0, f1, f2, f3;
         std::memcpy(&t0, t, sizeof t0);
@@ -58,7 +50,19 @@ __attribute__((target_clones("avx2", "default"))) uint64_t EveryOtherInSector(
         // All bits set in a lane that lies outside.
         const auto out = (turnedRe <= Double4{}) | (across > slope * turnedRe);
         const auto bit = [&](int lane) { return static_cast<uint64_t>(out[lane] + 1) << lane; };
-        inside |= (bit(0) | bit(1) | bit(2) | bit(3)) << k;
+        return bit(0) | bit(1) | bit(2) | bit(3);
+    };
+    uint64_t inside = 0;
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        inside |= four(to + 2 * k, from + 2 * k) << k;
+    }
+    if (k < count) {
+        // The last few from copies with sums of zero after them, which lie outside.
+        std::array<std::complex<double>, 7> toRest{}, fromRest{};
+        std::copy_n(to + 2 * k, 2 * (count - k) - 1, toRest.begin());
+        std::copy_n(from + 2 * k, 2 * (count - k) - 1, fromRest.begin());
+        inside |= four(toRest.data(), fromRest.data()) << k;
     }
     return inside;
 }
