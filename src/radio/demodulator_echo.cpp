@@ -36,6 +36,7 @@ constexpr double kMaxEnvelope = 0.55;
 constexpr double kQuietEnvelope = 0.5 * kFindGain * kFindGain;
 constexpr size_t kSharpLags = 6;
 constexpr double kSharpness = 0.5;
+constexpr double kRoundingMargin = 0.999;
 constexpr double kLetGoGain = 0.05;
 constexpr int kBlocksToLetGo = 8;
 constexpr double kFollowSeconds = 0.05;  // the taps' time constant, about
@@ -185,14 +186,42 @@ void EchoCanceller::search() {
     }
     const float* sumRe = sumRe_.data();
     const float* sumIm = sumIm_.data();
+    double mostNorm = 0;
+    for (size_t k = minLag_; k <= maxLag_; ++k) {
+        const size_t t = maxLag_ - k;
+        gradient_[k] =
+            (1 - weight) * gradient_[k] + norm * std::complex<double>(sumRe[t], sumIm[t]);
+        mostNorm = std::max(mostNorm, std::norm(gradient_[k]));
+    }
+    // An echo is looked for only where enough blocks were seen, the envelope holds steady enough
+    // and a lag's gradient reaches the least gain (its square against the gain's, with a margin
+    // for their rounding): most blocks need no magnitudes, median or lags beside.
+    if (blocksSeen_ >= kBlocksToFind && envelope_ <= kMaxEnvelope &&
+        mostNorm >= kRoundingMargin * kFindGain * kFindGain && takeEcho(meanPower)) {
+        return;
+    }
+    if (active_) {
+        std::complex<float> sum;
+        for (size_t j = 0; j < kTaps; ++j) {
+            sum += tap(j);
+        }
+        const double cancelling = std::abs(sum);
+        weakBlocks_ = cancelling < kLetGoGain ? weakBlocks_ + 1 : 0;
+        if (weakBlocks_ >= kBlocksToLetGo) {
+            active_ = false;
+            clearTaps();
+        }
+    }
+}
+
+// The lag whose gradient stands out most, taken as an echo where it stands out of the lags beside
+// it and is no echo being removed already.
+bool EchoCanceller::takeEcho(double meanPower) {
     size_t best = 0;
     double bestMagnitude = 0;
     std::vector<double>& magnitudes = magnitudes_;
     magnitudes.clear();
     for (size_t k = minLag_; k <= maxLag_; ++k) {
-        const size_t t = maxLag_ - k;
-        gradient_[k] =
-            (1 - weight) * gradient_[k] + norm * std::complex<double>(sumRe[t], sumIm[t]);
         const double magnitude = std::abs(gradient_[k]);
         magnitudes.push_back(magnitude);
         if (magnitude > bestMagnitude) {
@@ -209,11 +238,6 @@ void EchoCanceller::search() {
     // Noise changes the envelope too, but explains nothing.
     const double peak =
         (bestMagnitude - magnitudes[magnitudes.size() / 2]) / std::sqrt(std::max(envelope_, 1e-30));
-    std::complex<float> sum;
-    for (size_t j = 0; j < kTaps; ++j) {
-        sum += tap(j);
-    }
-    const double cancelling = std::abs(sum);
     const bool outsideTaps = best < delay_ || best > delay_ + kTaps - 1;
     // A picture's tones change so often that its products lose their phase within a millisecond
     // either side of an echo's lag; narrow noise, whose level wanders slowly, keeps it.
@@ -222,28 +246,22 @@ void EchoCanceller::search() {
     };
     const bool sharp = std::max(beside(best - kSharpLags), beside(best + kSharpLags)) <=
                        kSharpness * bestMagnitude;
-    if (blocksSeen_ >= kBlocksToFind && peak >= kFindCorrelation && bestMagnitude >= kFindGain &&
-        envelope_ <= kMaxEnvelope && sharp && (!active_ || outsideTaps)) {
-        // A new echo, or one that moved: start from the gradient's estimate of its gain.
-        active_ = true;
-        delay_ = best - kTaps / 2;
-        clearTaps();
-        tapsRe_[kTaps / 2] = static_cast<float>(gradient_[best].real());
-        tapsIm_[kTaps / 2] = static_cast<float>(gradient_[best].imag());
-        power_ = static_cast<float>(meanPower);
-        weakBlocks_ = 0;
-        blocksSeen_ = 0;
-        envelope_ = 0;
-        std::fill(gradient_.begin(), gradient_.end(), std::complex<double>{});
-        return;
+    if (peak < kFindCorrelation || bestMagnitude < kFindGain || !sharp ||
+        (active_ && !outsideTaps)) {
+        return false;
     }
-    if (active_) {
-        weakBlocks_ = cancelling < kLetGoGain ? weakBlocks_ + 1 : 0;
-        if (weakBlocks_ >= kBlocksToLetGo) {
-            active_ = false;
-            clearTaps();
-        }
-    }
+    // A new echo, or one that moved: start from the gradient's estimate of its gain.
+    active_ = true;
+    delay_ = best - kTaps / 2;
+    clearTaps();
+    tapsRe_[kTaps / 2] = static_cast<float>(gradient_[best].real());
+    tapsIm_[kTaps / 2] = static_cast<float>(gradient_[best].imag());
+    power_ = static_cast<float>(meanPower);
+    weakBlocks_ = 0;
+    blocksSeen_ = 0;
+    envelope_ = 0;
+    std::fill(gradient_.begin(), gradient_.end(), std::complex<double>{});
+    return true;
 }
 
 // Each steady part's samples weighed by the envelope's change there, and the sums for every lag

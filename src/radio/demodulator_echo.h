@@ -90,6 +90,7 @@ private:
         Store4(tapsIm_, ti);
     }
     void search();
+    bool takeEcho(double meanPower);
     void sumLags(const double* steady);
     void keepHistory();
     std::complex<float> tap(size_t t) const { return {tapsRe_[t], tapsIm_[t]}; }
