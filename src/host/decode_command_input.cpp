@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "host/picture_names.h"
@@ -68,7 +69,9 @@ DecodeOutcome DecodeInput(const DecodeJob& job, Program program) {
     options.rate = job.rate;
     std::vector<ReceivedPicture> pictures;
     RunObserver run;
-    run.picture = [&pictures](const ReceivedPicture& picture) { pictures.push_back(picture); };
+    run.picture = [&pictures](ReceivedPicture&& picture) {
+        pictures.push_back(std::move(picture));
+    };
     outcome.exitCode = RunMachine(options, program, &run);
     if (outcome.exitCode != 0) {
         return outcome;

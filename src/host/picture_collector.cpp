@@ -1,6 +1,7 @@
 #include "host/picture_collector.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "capture/capture_state.h"
 #include "mode/mode_table.h"
@@ -98,13 +99,17 @@ void PictureCollector::look(const ReceiverView& view) {
 
 void PictureCollector::finish() {
     if (drawn_) {
-        handOn();
+        drawn_ = false;
+        sink_(std::move(picture_));
+        // Nothing of it stays behind: a look after the end starts on an area of its own.
+        picture_ = ReceivedPicture{};
+        paletteOf_.reset();
     }
 }
 
 void PictureCollector::handOn() {
     drawn_ = false;
-    sink_(picture_);
+    sink_(ReceivedPicture(picture_));
     // Rows the next picture does not reach are background in its file, not the last picture.
     std::fill(picture_.area.pixels.begin(), picture_.area.pixels.end(), uint8_t{0});
 }

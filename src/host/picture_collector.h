@@ -29,13 +29,13 @@ bool ReceivedToItsLastLine(const ReceivedPicture& picture);
 
 class PictureCollector {
 public:
-    explicit PictureCollector(std::function<void(const ReceivedPicture&)> sink)
+    explicit PictureCollector(std::function<void(ReceivedPicture&&)> sink)
         : sink_(std::move(sink)) {}
 
     // At every wait of the program: a few comparisons while nothing that it keeps track of has
     // moved, which is most ticks.
     void observe();
-    // The end of the run.
+    // The end of the run: the last picture is handed on itself, not a copy.
     void finish();
 
 private:
@@ -60,7 +60,7 @@ private:
     void noteStart();
     void handOn();
 
-    std::function<void(const ReceivedPicture&)> sink_;
+    std::function<void(ReceivedPicture&&)> sink_;
     const pc::VideoAdapter& video_ = pc::video();
     std::optional<Seen> seen_;
     PictureTracker tracker_;

@@ -13,8 +13,8 @@ using Program = void (*)();
 
 // What a run tells its caller beyond the exit code (sstv decode).
 struct RunObserver {
-    // Each picture the receiver drew, as it is over.
-    std::function<void(const ReceivedPicture&)> picture;
+    // Each picture the receiver drew, as it is over: the caller may keep it.
+    std::function<void(ReceivedPicture&&)> picture;
     // Filled at the end: the machine time at which the input began, and what its look-ahead
     // found.
     pc::MachineTime origin = 0;
