@@ -45,6 +45,13 @@ struct ProductWindow {
     }
 };
 
+// Each sample now[j] times the conjugate of then[j], and its power, widened to double.
+void ProductsOf(const Complex* now, const Complex* then, size_t count, double* re, double* im,
+                double* power);
+// The differences last[j] - before[j] of running sums, rounded to float.
+void WindowSums(const std::complex<double>* last, const std::complex<double>* before, size_t count,
+                float* re, float* im);
+
 class LaggedProducts {
 public:
     // size: a power of two, more than the oldest sample ever asked for plus lag.
@@ -52,7 +59,7 @@ public:
         : lag_(static_cast<uint64_t>(lag)), y_(size, {}), sums_(size, {}), powers_(size, 0.0) {}
 
     // Takes count channel samples, the first of them number `next()`. The products of a piece
-    // first, in a loop the compiler vectorises, then the running totals, which must add up one
+    // first, four or eight at a time, then the running totals, which must add up one
     // after another; the rings are walked by pointer between their wraps.
     void push(const Complex* in, size_t count) {
         uint64_t h = next_;
@@ -66,11 +73,7 @@ public:
             std::copy_n(now, n, &y_[h]);
             const Complex* const then = &y_[h - lag_];
             std::array<double, kPiece> re, im, square;
-            for (size_t j = 0; j < n; ++j) {
-                re[j] = static_cast<double>(now[j].re * then[j].re + now[j].im * then[j].im);
-                im[j] = static_cast<double>(now[j].im * then[j].re - now[j].re * then[j].im);
-                square[j] = static_cast<double>(now[j].re * now[j].re + now[j].im * now[j].im);
-            }
+            ProductsOf(now, then, n, re.data(), im.data(), square.data());
             std::complex<double>* const sums = &sums_[h];
             double* const powers = &powers_[h];
             for (size_t j = 0; j < n; ++j) {
@@ -103,13 +106,7 @@ public:
         for (size_t done = 0; done < count;) {
             const size_t n = std::min(
                 {count - done, sums_.untilWrap(last + done), sums_.untilWrap(before + done)});
-            const std::complex<double>* const to = &sums_[last + done];
-            const std::complex<double>* const from = &sums_[before + done];
-            for (size_t j = 0; j < n; ++j) {
-                const std::complex<double> sum = to[j] - from[j];
-                re[done + j] = static_cast<float>(sum.real());
-                im[done + j] = static_cast<float>(sum.imag());
-            }
+            WindowSums(&sums_[last + done], &sums_[before + done], n, re + done, im + done);
             done += n;
         }
     }
