@@ -1,6 +1,8 @@
 #pragma once
 // The virtual PC as the host sees it: power-on, machine time, delivery of the timer interrupt,
 // the keyboard buffer, and the seams through which the host drives it.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,30 +52,55 @@ public:
     // The modem-status register at machine time t: CTS, DSR, RI, DCD in bits 4 to 7.
     virtual uint8_t status(uint8_t modemControl, MachineTime t) = 0;
 
+    // The longest run of ticks whose readings are held at once.
+    static constexpr std::size_t kHeldTicks = 64;
+
     // Lines whose inputs change with nothing but machine time and RTS may hold the register's
-    // two readings at the time they were last read: the port answers further reads at that time
-    // from them without asking the lines again (a tick reads it once with RTS off, once on).
-    bool holdsStatusAt(MachineTime t) const { return holding_ && heldAt_ == t; }
+    // two readings (a tick reads it once with RTS off, once on) for a run of ticks: at the time
+    // it was last read, and at the ticks that follow it one period apart. The port answers reads
+    // at those times from them without asking the lines again.
+    bool holdsStatusAt(MachineTime t) {
+        if (t == heldAt_) {
+            return true;
+        }
+        if (t - heldAt_ != heldStep_ || heldNext_ == heldCount_) {
+            return false;
+        }
+        heldAt_ = t;
+        current_ = held_[heldNext_++];
+        return true;
+    }
     uint8_t heldStatus(uint8_t modemControl) const {
-        return (modemControl & kModemControlRts) != 0 ? heldRtsOn_ : heldRtsOff_;
+        return (modemControl & kModemControlRts) != 0 ? current_.rtsOn : current_.rtsOff;
     }
 
 protected:
-    void holdStatus(MachineTime t, uint8_t rtsOff, uint8_t rtsOn) {
-        holding_ = true;
+    struct HeldReadings {
+        uint8_t rtsOff = 0;
+        uint8_t rtsOn = 0;
+    };
+    // Where the lines put the readings of a run before holding it.
+    HeldReadings* heldRun() { return held_.data(); }
+    // Holds the first count readings of heldRun() (1 to kHeldTicks): at t, t + step, ...
+    void holdStatus(MachineTime t, uint32_t step, std::size_t count) {
         heldAt_ = t;
-        heldRtsOff_ = rtsOff;
-        heldRtsOn_ = rtsOn;
+        heldStep_ = step;
+        current_ = held_[0];
+        heldNext_ = 1;
+        heldCount_ = count;
     }
-    // Whether readings are held (none before the first read), and their time.
-    bool holding() const { return holding_; }
+    // Whether readings are held (none before the first read), and the time of the one in use.
+    bool holding() const { return heldAt_ != kNotHeld; }
     MachineTime heldAt() const { return heldAt_; }
 
 private:
-    bool holding_ = false;
-    uint8_t heldRtsOff_ = 0;
-    uint8_t heldRtsOn_ = 0;
-    MachineTime heldAt_ = 0;
+    static constexpr MachineTime kNotHeld = UINT64_MAX;
+    MachineTime heldAt_ = kNotHeld;
+    MachineTime heldStep_ = 0;
+    std::size_t heldNext_ = 0;
+    std::size_t heldCount_ = 0;
+    HeldReadings current_;
+    std::array<HeldReadings, kHeldTicks> held_{};
 };
 
 using HeldFiles = std::map<std::string, std::string, std::less<>>;

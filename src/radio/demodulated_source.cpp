@@ -332,13 +332,17 @@ DemodulatorOutputs DemodulatedSource::outputsAt(pc::MachineTime t) {
     return options_.pacing == Pacing::Pipelined ? pipelinedOutputsAt(n) : unpipelinedOutputsAt(n);
 }
 
+void DemodulatedSource::produceBeyond(uint64_t n) {
+    while (!ended_.load(std::memory_order_relaxed) &&
+           written_.load(std::memory_order_relaxed) <= n) {
+        produce();
+    }
+}
+
 // Out of line, so that the pipelined path needs none of the frame that this one does.
 __attribute__((noinline)) DemodulatorOutputs DemodulatedSource::unpipelinedOutputsAt(uint64_t n) {
     if (options_.pacing == Pacing::OnDemand) {
-        while (!ended_.load(std::memory_order_relaxed) &&
-               written_.load(std::memory_order_relaxed) <= n) {
-            produce();
-        }
+        produceBeyond(n);
     }
     const uint64_t w = written_.load(std::memory_order_acquire);
     if (options_.pacing == Pacing::Live || options_.pacing == Pacing::Piped) {
@@ -372,9 +376,10 @@ __attribute__((noinline)) void DemodulatedSource::catchUpWithReader(uint64_t n) 
     tellAt_ = n + blockSize_;
 }
 
-DemodulatorOutputs DemodulatedSource::pipelinedOutputsAt(uint64_t n) {
-    // Asked once a tick: only where the reader has not yet got so far does this wait, and the
-    // reader hears of the receiver's progress once a block, not at every sample.
+void DemodulatedSource::pipelinedAskFor(uint64_t n) {
+    // Asked once a tick or a run of ticks: only where the reader has not yet got so far does
+    // this wait, and the reader hears of the receiver's progress once a block, not at every
+    // sample.
     if (n >= seenWritten_ && !inputOver_) {
         catchUpWithReader(n);
     } else {
@@ -384,10 +389,69 @@ DemodulatorOutputs DemodulatedSource::pipelinedOutputsAt(uint64_t n) {
             roomWait_.notify();
         }
     }
+}
+
+DemodulatorOutputs DemodulatedSource::pipelinedOutputsAt(uint64_t n) {
+    pipelinedAskFor(n);
     if (n >= seenWritten_ || seenWritten_ - n > ringSize_ - blockSize_) {
         return {};  // past the end of the input
     }
     return UnpackOutputs(ring_[n & ringMask_]);
+}
+
+std::size_t DemodulatedSource::outputsOnTicks(pc::MachineTime t, uint32_t step, std::size_t count,
+                                              DemodulatorOutputs* out) {
+    // Live audio plays when it is asked for; a sound card or a pipe gives one tick at a time.
+    if (isLive() || count <= 1) {
+        out[0] = outputsAt(t);
+        return 1;
+    }
+    // Each tick's sample, the division done once: n = x / kClockNumerator, x stepping on by
+    // step * rate * denominator.
+    const uint64_t perCycle = rate_ * kClockDenominator;
+    const uint64_t x = t * perCycle;
+    const uint64_t stepX = uint64_t{step} * perCycle;
+    uint64_t n = x / kClockNumerator;
+    uint64_t rest = x % kClockNumerator;
+    const uint64_t stepN = stepX / kClockNumerator;
+    const uint64_t stepRest = stepX % kClockNumerator;
+    const uint64_t last = sampleAt(t + uint64_t{step} * (count - 1));
+    // Up to the run's last sample, as far as the reader has got: a decode waits for it, a file
+    // in real time gives what is there now.
+    uint64_t written = 0;
+    if (options_.pacing == Pacing::Pipelined) {
+        pipelinedAskFor(last);
+        written = seenWritten_;
+    } else {
+        if (options_.pacing == Pacing::OnDemand) {
+            produceBeyond(last);
+        }
+        written = written_.load(std::memory_order_acquire);
+        wanted_.store(last);
+    }
+    if (n < written && written - n > ringSize_ - blockSize_) {
+        out[0] = {};  // overwritten already
+        return 1;
+    }
+    // Where the reader has not got yet, a file in real time stops; a decode has come to the end
+    // of the input, where the outputs are 0.
+    const bool stopAtUnwritten = options_.pacing == Pacing::ReadAhead;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (n < written) {
+            out[k] = UnpackOutputs(ring_[n & ringMask_]);
+        } else if (stopAtUnwritten && k > 0) {
+            return k;
+        } else {
+            out[k] = {};
+        }
+        n += stepN;
+        rest += stepRest;
+        if (rest >= kClockNumerator) {
+            rest -= kClockNumerator;
+            ++n;
+        }
+    }
+    return count;
 }
 
 SignalFigures DemodulatedSource::figures() const {

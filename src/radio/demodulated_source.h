@@ -58,6 +58,8 @@ public:
     DemodulatedSource& operator=(const DemodulatedSource&) = delete;
 
     DemodulatorOutputs outputsAt(pc::MachineTime t) override;
+    std::size_t outputsOnTicks(pc::MachineTime t, uint32_t step, std::size_t count,
+                               DemodulatorOutputs* out) override;
     std::optional<pc::MachineTime> endTime() const override;
     const SignalMonitor* monitor() const override { return this; }
 
@@ -79,6 +81,10 @@ private:
     void runReader();
     uint64_t sampleAt(pc::MachineTime t) const;
     DemodulatorOutputs pipelinedOutputsAt(uint64_t n);
+    // Pipelined: tells the reader that sample n is wanted, waiting where it has not got so far.
+    void pipelinedAskFor(uint64_t n);
+    // OnDemand: demodulates until sample n is written or the input has ended.
+    void produceBeyond(uint64_t n);
     // Every other pacing.
     DemodulatorOutputs unpipelinedOutputsAt(uint64_t n);
     // Pipelined: waits until the reader has written beyond sample n, or the input has ended.

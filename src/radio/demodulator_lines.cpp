@@ -1,5 +1,7 @@
 #include "radio/demodulator_lines.h"
 
+#include <array>
+
 #include "platform/ports.h"
 
 namespace radio {
@@ -17,18 +19,28 @@ void DemodulatorLines::readSourceAt(pc::MachineTime t) {
     // programs it: in virtual time at a tick's own time, in real time wherever the program's work
     // has got to. A restart between two ticks holds the source back by that fraction of a tick,
     // so that real time samples the signal where virtual time does. A read one tick after the
-    // last is on the same whole ticks already, which spares the division at nearly every tick.
+    // last is on the same whole ticks already, which spares the division; it is a run of ticks,
+    // whose readings the source is asked for at once, as far ahead as it can tell them.
+    std::size_t ahead = 1;
     if (!holding()) {
         origin_ = t;  // the first read: the source starts
     } else if (t - heldAt() != kCaptureTickCycles) {
         origin_ += (t - origin_) % kCaptureTickCycles;
+    } else {
+        ahead = kHeldTicks;
     }
-    const DemodulatorOutputs outputs = source_.outputsAt(t - origin_);
-    holdStatus(t,
-               static_cast<uint8_t>((outputs.sync != 0 ? 0 : kModemStatusCts) |
-                                    (outputs.start != 0 ? 0 : kModemStatusDsr) | kModemStatusRi |
-                                    kModemStatusDcd),
-               static_cast<uint8_t>((outputs.level & 0x0F) << 4));
+    std::array<DemodulatorOutputs, kHeldTicks> outputs;
+    const std::size_t count =
+        source_.outputsOnTicks(t - origin_, kCaptureTickCycles, ahead, outputs.data());
+    HeldReadings* readings = heldRun();
+    for (std::size_t k = 0; k < count; ++k) {
+        const DemodulatorOutputs o = outputs[k];
+        readings[k] = {static_cast<uint8_t>((o.sync != 0 ? 0 : kModemStatusCts) |
+                                            (o.start != 0 ? 0 : kModemStatusDsr) | kModemStatusRi |
+                                            kModemStatusDcd),
+                       static_cast<uint8_t>((o.level & 0x0F) << 4)};
+    }
+    holdStatus(t, kCaptureTickCycles, count);
 }
 
 std::optional<pc::MachineTime> DemodulatorLines::endedAt() const {

@@ -21,6 +21,10 @@ public:
     explicit IdealSource(Transmission transmission, IdealSourceOptions options = {});
 
     DemodulatorOutputs outputsAt(pc::MachineTime t) override;
+    std::size_t outputsOnTicks(pc::MachineTime t, uint32_t step, std::size_t count,
+                               DemodulatorOutputs* out) override {
+        return EveryTickOf(*this, t, step, count, out);
+    }
     std::optional<pc::MachineTime> endTime() const override;
 
     // Send units from one picture's lead-in to the next; 0 when the picture comes once.

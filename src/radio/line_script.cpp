@@ -19,7 +19,7 @@ struct Run {
     DemodulatorOutputs outputs;
 };
 
-class LineScriptSource : public SignalSource {
+class LineScriptSource final : public SignalSource {
 public:
     // The last run is the idle state after the script's end.
     explicit LineScriptSource(std::vector<Run> runs) : runs_(std::move(runs)) {}
@@ -38,6 +38,11 @@ public:
         }
         currentEnd_ = current_ + 1 < runs_.size() ? runs_[current_ + 1].begin : kNoEnd;
         return runs_[current_].outputs;
+    }
+
+    std::size_t outputsOnTicks(pc::MachineTime t, uint32_t step, std::size_t count,
+                               DemodulatorOutputs* out) override {
+        return EveryTickOf(*this, t, step, count, out);
     }
 
     std::optional<pc::MachineTime> endTime() const override { return runs_.back().begin; }

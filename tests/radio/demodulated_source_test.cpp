@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -79,17 +80,23 @@ TEST(DemodulatedSource, OnlyASoundCardOverruns) {
     }
 }
 
+// What the demodulator makes of the audio, through to the end of its delay after it.
+std::vector<uint8_t> DemodulatedDirectly(const std::vector<float>& audio, double rate) {
+    Demodulator direct(rate);
+    std::vector<uint8_t> outputs(audio.size() + direct.delaySamples());
+    std::vector<float> padded = audio;
+    padded.resize(outputs.size(), 0.0f);
+    direct.process(padded.data(), padded.size(), outputs.data());
+    return outputs;
+}
+
 // Sample n of the source time axis is what the demodulator made of sample n, to the end of its
 // delay after the input; then 0, 0, 0 and the end.
 TEST(DemodulatedSource, DeliversTheDemodulatorsOutputsOnTheSourceTimeAxis) {
     const double rate = 11025;
     const Transmission tx = testing_support::SmoothTransmission(0, 6);
     const std::vector<float> audio = testing_support::Receive(tx, rate, {});
-    Demodulator direct(rate);
-    std::vector<uint8_t> expected(audio.size() + direct.delaySamples());
-    std::vector<float> padded = audio;
-    padded.resize(expected.size(), 0.0f);
-    direct.process(padded.data(), padded.size(), expected.data());
+    const std::vector<uint8_t> expected = DemodulatedDirectly(audio, rate);
 
     // Demodulated as asked, or by the reader thread ahead of the receiver (virtual time).
     for (const Pacing pacing : {Pacing::OnDemand, Pacing::Pipelined}) {
@@ -103,6 +110,61 @@ TEST(DemodulatedSource, DeliversTheDemodulatorsOutputsOnTheSourceTimeAxis) {
         }
         EXPECT_EQ(PackOutputs(source.outputsAt(end + 1000)), 0);
         EXPECT_EQ(PackOutputs(source.outputsAt(end + 2000)), 0);
+    }
+}
+
+// Runs of ticks give what each tick's own read gives, to the end of the input and beyond: all of
+// a run where the outputs are known now (a decode, demodulated on demand or by the reader ahead),
+// as far as the reader has got for a file in real time, and one tick for a sound card or pipe.
+TEST(DemodulatedSource, RunsOfTicksGiveWhatEachTickWould) {
+    const int rate = 11025;
+    const Transmission tx = testing_support::SmoothTransmission(0, 6);
+    const std::vector<float> audio = testing_support::Receive(tx, rate, {});
+    const std::vector<uint8_t> expected = DemodulatedDirectly(audio, rate);
+    const auto expectedAt = [&](pc::MachineTime t) {
+        const uint64_t n = t * rate * 5 / 5965908;  // the sample of machine time t, exactly
+        return n < expected.size() ? expected[n] : uint8_t{0};
+    };
+    constexpr std::size_t kRun = 64;
+    for (const Pacing pacing :
+         {Pacing::OnDemand, Pacing::Pipelined, Pacing::ReadAhead, Pacing::Piped}) {
+        for (const uint32_t step : {kCaptureTickCycles, 97u}) {
+            DemodulatedSource source(std::make_unique<MemoryInput>(audio, rate), {pacing});
+            const pc::MachineTime end =
+                pc::machineTimeFromSeconds(static_cast<double>(expected.size()) / rate + 0.2);
+            std::size_t runs = 0;
+            std::size_t shortRuns = 0;
+            for (pc::MachineTime t = 1234; t < end;) {
+                std::array<DemodulatorOutputs, kRun> out;
+                const std::size_t given = source.outputsOnTicks(t, step, kRun, out.data());
+                ASSERT_GE(given, 1u);
+                ASSERT_LE(given, kRun);
+                if (pacing == Pacing::Piped) {
+                    ASSERT_EQ(given, 1u);
+                    break;  // plays from where the pipe stands: the axis is the live one
+                }
+                for (std::size_t k = 0; k < given; ++k) {
+                    // In real time the first may come before the reader, as a tick's own read
+                    // may: then it is 0, and the run stops there.
+                    if (pacing == Pacing::ReadAhead && k == 0 && PackOutputs(out[0]) == 0 &&
+                        expectedAt(t) != 0) {
+                        ASSERT_EQ(given, 1u);
+                        continue;
+                    }
+                    ASSERT_EQ(PackOutputs(out[k]), expectedAt(t + k * step))
+                        << static_cast<int>(pacing) << " " << step << " " << t << "+" << k;
+                }
+                ++runs;
+                shortRuns += given < kRun ? 1 : 0;
+                t += given * step;
+            }
+            if (pacing == Pacing::OnDemand || pacing == Pacing::Pipelined) {
+                EXPECT_EQ(shortRuns, 0u);
+            }
+            if (pacing != Pacing::Piped) {
+                EXPECT_GT(runs, 10u);
+            }
+        }
     }
 }
 
