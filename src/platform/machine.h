@@ -52,6 +52,11 @@ public:
     // The modem-status register at machine time t: CTS, DSR, RI, DCD in bits 4 to 7.
     virtual uint8_t status(uint8_t modemControl, MachineTime t) = 0;
 
+    // The register's readings at one time, with RTS off and on.
+    struct HeldReadings {
+        uint8_t rtsOff = 0;
+        uint8_t rtsOn = 0;
+    };
     // The longest run of ticks whose readings are held at once.
     static constexpr std::size_t kHeldTicks = 64;
 
@@ -75,10 +80,6 @@ public:
     }
 
 protected:
-    struct HeldReadings {
-        uint8_t rtsOff = 0;
-        uint8_t rtsOn = 0;
-    };
     // Where the lines put the readings of a run before holding it.
     HeldReadings* heldRun() { return held_.data(); }
     // Holds the first count readings of heldRun() (1 to kHeldTicks): at t, t + step, ...

@@ -400,10 +400,10 @@ DemodulatorOutputs DemodulatedSource::pipelinedOutputsAt(uint64_t n) {
 }
 
 std::size_t DemodulatedSource::outputsOnTicks(pc::MachineTime t, uint32_t step, std::size_t count,
-                                              DemodulatorOutputs* out) {
+                                              uint8_t* packed) {
     // Live audio plays when it is asked for; a sound card or a pipe gives one tick at a time.
     if (isLive() || count <= 1) {
-        out[0] = outputsAt(t);
+        packed[0] = PackOutputs(outputsAt(t));
         return 1;
     }
     // Each tick's sample, the division done once: n = x / kClockNumerator, x stepping on by
@@ -430,7 +430,7 @@ std::size_t DemodulatedSource::outputsOnTicks(pc::MachineTime t, uint32_t step, 
         wanted_.store(last);
     }
     if (n < written && written - n > ringSize_ - blockSize_) {
-        out[0] = {};  // overwritten already
+        packed[0] = 0;  // overwritten already
         return 1;
     }
     // Where the reader has not got yet, a file in real time stops; a decode has come to the end
@@ -438,11 +438,11 @@ std::size_t DemodulatedSource::outputsOnTicks(pc::MachineTime t, uint32_t step, 
     const bool stopAtUnwritten = options_.pacing == Pacing::ReadAhead;
     for (std::size_t k = 0; k < count; ++k) {
         if (n < written) {
-            out[k] = UnpackOutputs(ring_[n & ringMask_]);
+            packed[k] = ring_[n & ringMask_];
         } else if (stopAtUnwritten && k > 0) {
             return k;
         } else {
-            out[k] = {};
+            packed[k] = 0;
         }
         n += stepN;
         rest += stepRest;

@@ -59,7 +59,7 @@ public:
 
     DemodulatorOutputs outputsAt(pc::MachineTime t) override;
     std::size_t outputsOnTicks(pc::MachineTime t, uint32_t step, std::size_t count,
-                               DemodulatorOutputs* out) override;
+                               uint8_t* packed) override;
     std::optional<pc::MachineTime> endTime() const override;
     const SignalMonitor* monitor() const override { return this; }
 

@@ -3,8 +3,30 @@
 #include <array>
 
 #include "platform/ports.h"
+#include "radio/demodulator.h"
 
 namespace radio {
+namespace {
+
+// RTS off: CTS = not sync, DSR = not start, RI = DCD = 1. RTS on: the level's bits 0 to 3 on
+// CTS, DSR, RI, DCD.
+constexpr pc::ModemLines::HeldReadings ReadingsOf(DemodulatorOutputs o) {
+    return {static_cast<uint8_t>((o.sync != 0 ? 0 : kModemStatusCts) |
+                                 (o.start != 0 ? 0 : kModemStatusDsr) | kModemStatusRi |
+                                 kModemStatusDcd),
+            static_cast<uint8_t>((o.level & 0x0F) << 4)};
+}
+
+// Of every packed byte: a table look-up per tick.
+constexpr std::array<pc::ModemLines::HeldReadings, 64> kReadingsOfPacked = [] {
+    std::array<pc::ModemLines::HeldReadings, 64> table{};
+    for (std::size_t packed = 0; packed < table.size(); ++packed) {
+        table[packed] = ReadingsOf(UnpackOutputs(static_cast<uint8_t>(packed)));
+    }
+    return table;
+}();
+
+}  // namespace
 
 uint8_t DemodulatorLines::status(uint8_t modemControl, pc::MachineTime t) {
     // A tick reads the register twice at one machine time; the source is asked once.
@@ -29,16 +51,12 @@ void DemodulatorLines::readSourceAt(pc::MachineTime t) {
     } else {
         ahead = kHeldTicks;
     }
-    std::array<DemodulatorOutputs, kHeldTicks> outputs;
+    std::array<uint8_t, kHeldTicks> packed;
     const std::size_t count =
-        source_.outputsOnTicks(t - origin_, kCaptureTickCycles, ahead, outputs.data());
+        source_.outputsOnTicks(t - origin_, kCaptureTickCycles, ahead, packed.data());
     HeldReadings* readings = heldRun();
     for (std::size_t k = 0; k < count; ++k) {
-        const DemodulatorOutputs o = outputs[k];
-        readings[k] = {static_cast<uint8_t>((o.sync != 0 ? 0 : kModemStatusCts) |
-                                            (o.start != 0 ? 0 : kModemStatusDsr) | kModemStatusRi |
-                                            kModemStatusDcd),
-                       static_cast<uint8_t>((o.level & 0x0F) << 4)};
+        readings[k] = kReadingsOfPacked[packed[k] & 0x3F];
     }
     holdStatus(t, kCaptureTickCycles, count);
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "radio/tick_runs.h"
+
 namespace radio {
 namespace {
 
@@ -32,6 +34,11 @@ DemodulatorOutputs IdealSource::outputsAt(pc::MachineTime t) {
         u %= period_;
     }
     return transmission_.outputsAt(u - leadIn_);
+}
+
+std::size_t IdealSource::outputsOnTicks(pc::MachineTime t, uint32_t step, std::size_t count,
+                                        uint8_t* packed) {
+    return EveryTickOf(*this, t, step, count, packed);
 }
 
 std::optional<pc::MachineTime> IdealSource::endTime() const {

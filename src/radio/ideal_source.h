@@ -22,9 +22,7 @@ public:
 
     DemodulatorOutputs outputsAt(pc::MachineTime t) override;
     std::size_t outputsOnTicks(pc::MachineTime t, uint32_t step, std::size_t count,
-                               DemodulatorOutputs* out) override {
-        return EveryTickOf(*this, t, step, count, out);
-    }
+                               uint8_t* packed) override;
     std::optional<pc::MachineTime> endTime() const override;
 
     // Send units from one picture's lead-in to the next; 0 when the picture comes once.

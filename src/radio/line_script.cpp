@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "radio/input_error.h"
+#include "radio/tick_runs.h"
 
 namespace radio {
 namespace {
@@ -41,8 +42,8 @@ public:
     }
 
     std::size_t outputsOnTicks(pc::MachineTime t, uint32_t step, std::size_t count,
-                               DemodulatorOutputs* out) override {
-        return EveryTickOf(*this, t, step, count, out);
+                               uint8_t* packed) override {
+        return EveryTickOf(*this, t, step, count, packed);
     }
 
     std::optional<pc::MachineTime> endTime() const override { return runs_.back().begin; }

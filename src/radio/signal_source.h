@@ -43,17 +43,13 @@ public:
     // The outputs at source time t. Calls come with non-decreasing t, or ask again for a time
     // that outputsOnTicks gave.
     virtual DemodulatorOutputs outputsAt(pc::MachineTime t) = 0;
-    // The outputs at up to count source times t, t + step, t + 2 step, ... into out; returns how
-    // many it gave: at least the first, outputsAt(t). A source gives the later ones only where
-    // it knows now what they will be; one whose outputs depend on when it is asked (live audio)
-    // gives one. A later call may ask again for the times an earlier one gave.
+    // The outputs at up to count source times t, t + step, t + 2 step, ... into packed, each in
+    // the byte that PackOutputs makes of it; returns how many it gave: at least the first,
+    // outputsAt(t). A source gives the later ones only where it knows now what they will be; one
+    // whose outputs depend on when it is asked (live audio) gives one. A later call may ask again
+    // for the times an earlier one gave.
     virtual std::size_t outputsOnTicks(pc::MachineTime t, uint32_t step, std::size_t count,
-                                       DemodulatorOutputs* out) {
-        (void)step;
-        (void)count;
-        out[0] = outputsAt(t);
-        return 1;
-    }
+                                       uint8_t* packed);
     // The source time at which the input ends, once known (it does not change after); nullopt
     // while it goes on.
     virtual std::optional<pc::MachineTime> endTime() const = 0;
@@ -77,17 +73,6 @@ public:
     // once it is over); without waiting.
     virtual std::vector<PictureAhead> picturesFound() const { return {}; }
 };
-
-// outputsOnTicks of a source whose outputs are a function of source time alone: each time asked
-// of its own outputsAt, called straight.
-template <typename Source>
-std::size_t EveryTickOf(Source& source, pc::MachineTime t, uint32_t step, std::size_t count,
-                        DemodulatorOutputs* out) {
-    for (std::size_t k = 0; k < count; ++k) {
-        out[k] = source.Source::outputsAt(t + k * step);
-    }
-    return count;
-}
 
 // One capture tick: the timer divisor of every SSTV mode.
 constexpr uint32_t kCaptureTickCycles = 524;

@@ -135,7 +135,7 @@ TEST(DemodulatedSource, RunsOfTicksGiveWhatEachTickWould) {
             std::size_t runs = 0;
             std::size_t shortRuns = 0;
             for (pc::MachineTime t = 1234; t < end;) {
-                std::array<DemodulatorOutputs, kRun> out;
+                std::array<uint8_t, kRun> out;
                 const std::size_t given = source.outputsOnTicks(t, step, kRun, out.data());
                 ASSERT_GE(given, 1u);
                 ASSERT_LE(given, kRun);
@@ -146,12 +146,12 @@ TEST(DemodulatedSource, RunsOfTicksGiveWhatEachTickWould) {
                 for (std::size_t k = 0; k < given; ++k) {
                     // In real time the first may come before the reader, as a tick's own read
                     // may: then it is 0, and the run stops there.
-                    if (pacing == Pacing::ReadAhead && k == 0 && PackOutputs(out[0]) == 0 &&
+                    if (pacing == Pacing::ReadAhead && k == 0 && out[0] == 0 &&
                         expectedAt(t) != 0) {
                         ASSERT_EQ(given, 1u);
                         continue;
                     }
-                    ASSERT_EQ(PackOutputs(out[k]), expectedAt(t + k * step))
+                    ASSERT_EQ(out[k], expectedAt(t + k * step))
                         << static_cast<int>(pacing) << " " << step << " " << t << "+" << k;
                 }
                 ++runs;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ports.h"
+#include "radio/demodulator.h"
 
 namespace radio {
 namespace {
@@ -53,11 +54,11 @@ public:
     }
     DemodulatorOutputs outputsAt(pc::MachineTime t) override { return at(t); }
     std::size_t outputsOnTicks(pc::MachineTime t, uint32_t step, std::size_t count,
-                               DemodulatorOutputs* out) override {
+                               uint8_t* packed) override {
         asked.push_back({t, count});
         const std::size_t given = std::min(count, most_);
         for (std::size_t k = 0; k < given; ++k) {
-            out[k] = at(t + k * step);
+            packed[k] = PackOutputs(at(t + k * step));
         }
         return given;
     }
