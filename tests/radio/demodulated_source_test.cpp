@@ -229,8 +229,10 @@ TEST(DemodulatedSource, TheReaderThreadLeavesOutsideSignalsToTheMainThread) {
     {
         DemodulatedSourceOptions options;
         options.pacing = Pacing::ReadAhead;
-        DemodulatedSource source(std::make_unique<MemoryInput>(std::vector<float>(600000), 11025),
-                                 options);
+        // Longer than the reader reads ahead, so that the thread waits for the reader, alive,
+        // however quickly it demodulates and however long this test is kept waiting itself.
+        DemodulatedSource source(
+            std::make_unique<MemoryInput>(std::vector<float>(11025 * 200), 11025), options);
         std::string reader;
         for (const std::string& thread : Threads()) {
             reader = others.contains(thread) ? reader : thread;
