@@ -301,6 +301,8 @@ std::unique_ptr<SignalSource> OpenAudioFileSource(const std::string& path, bool 
     DemodulatedSourceOptions options;
     options.pacing = realTime ? Pacing::ReadAhead : Pacing::Pipelined;
     options.keepAudio = keepAudio;
+    // A regular file (OpenChecked refuses anything else): its reads never wait long.
+    options.readerThread = false;
     return std::make_unique<DemodulatedSource>(std::move(input), options);
 }
 

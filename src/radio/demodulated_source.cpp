@@ -128,7 +128,8 @@ DemodulatedSource::DemodulatedSource(std::unique_ptr<AudioInput> input,
     if (options_.pacing == Pacing::ReadAhead || options_.pacing == Pacing::Pipelined) {
         lookahead_.emplace(static_cast<double>(rate_));
     }
-    if (options_.pacing != Pacing::OnDemand) {
+    if (options_.pacing != Pacing::OnDemand &&
+        (options_.pacing != Pacing::Pipelined || options_.readerThread)) {
         reader_ = std::thread(&DemodulatedSource::runReader, this);
     }
 }
@@ -287,6 +288,16 @@ void DemodulatedSource::waitForReader(Ready ready) {
     // Blocked, not spinning: the reader wakes this when it has written a block. A slow pipe may
     // keep it waiting, so the wait looks up now and then for what may end it.
     const auto done = [&] { return ended_.load(std::memory_order_acquire) || ready(); };
+    if (!reader_.joinable()) {
+        // No reader of its own: this thread reads as far as wanted, as the reader would, never
+        // over what outputsAt may still read.
+        const uint64_t room = ringSize_ - 2 * blockSize_;
+        while (!done() && written_.load(std::memory_order_relaxed) <=
+                              wanted_.load(std::memory_order_relaxed) + room - blockSize_) {
+            produce();
+        }
+        return;
+    }
     while (!dataWait_.waitFor(done, kWaitNap)) {
         if (options_.whileWaiting) {
             options_.whileWaiting();

@@ -48,6 +48,11 @@ struct DemodulatedSourceOptions {
     // Called again and again while outputsAt waits for the reader (Pipelined); it may throw to
     // end the wait, as a stop signal does.
     std::function<void()> whileWaiting = {};
+    // Pipelined: whether the reading and demodulating ahead runs on a thread of its own. Without,
+    // the receiver's own thread does it where it would wait: for an input whose reads never
+    // wait long (a regular file), the receiver mostly waits for the reader anyway, and handing
+    // the work across cores costs more than the little that runs side by side.
+    bool readerThread = true;
 };
 
 class DemodulatedSource : public SignalSource, public SignalMonitor {

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <thread>
@@ -90,6 +91,21 @@ std::vector<uint8_t> DemodulatedDirectly(const std::vector<float>& audio, double
     return outputs;
 }
 
+// The pacings of a file, the pipelined one with the reader on a thread of its own and without.
+std::vector<DemodulatedSourceOptions> FilePacings(std::initializer_list<Pacing> pacings) {
+    std::vector<DemodulatedSourceOptions> all;
+    for (const Pacing pacing : pacings) {
+        DemodulatedSourceOptions options;
+        options.pacing = pacing;
+        all.push_back(options);
+        if (pacing == Pacing::Pipelined) {
+            options.readerThread = false;
+            all.push_back(options);
+        }
+    }
+    return all;
+}
+
 // Sample n of the source time axis is what the demodulator made of sample n, to the end of its
 // delay after the input; then 0, 0, 0 and the end.
 TEST(DemodulatedSource, DeliversTheDemodulatorsOutputsOnTheSourceTimeAxis) {
@@ -98,9 +114,10 @@ TEST(DemodulatedSource, DeliversTheDemodulatorsOutputsOnTheSourceTimeAxis) {
     const std::vector<float> audio = testing_support::Receive(tx, rate, {});
     const std::vector<uint8_t> expected = DemodulatedDirectly(audio, rate);
 
-    // Demodulated as asked, or by the reader thread ahead of the receiver (virtual time).
-    for (const Pacing pacing : {Pacing::OnDemand, Pacing::Pipelined}) {
-        DemodulatedSource source(std::make_unique<MemoryInput>(audio, 11025), {pacing});
+    // Demodulated as asked, or by the reader ahead of the receiver (virtual time).
+    for (const DemodulatedSourceOptions& options :
+         FilePacings({Pacing::OnDemand, Pacing::Pipelined})) {
+        DemodulatedSource source(std::make_unique<MemoryInput>(audio, 11025), options);
         const pc::MachineTime end = *source.endTime();
         EXPECT_EQ(end, static_cast<pc::MachineTime>(std::ceil(static_cast<double>(expected.size()) /
                                                               rate * pc::kTimerInputHz)));
@@ -126,10 +143,11 @@ TEST(DemodulatedSource, RunsOfTicksGiveWhatEachTickWould) {
         return n < expected.size() ? expected[n] : uint8_t{0};
     };
     constexpr std::size_t kRun = 64;
-    for (const Pacing pacing :
-         {Pacing::OnDemand, Pacing::Pipelined, Pacing::ReadAhead, Pacing::Piped}) {
+    for (const DemodulatedSourceOptions& options :
+         FilePacings({Pacing::OnDemand, Pacing::Pipelined, Pacing::ReadAhead, Pacing::Piped})) {
+        const Pacing pacing = options.pacing;
         for (const uint32_t step : {kCaptureTickCycles, 97u}) {
-            DemodulatedSource source(std::make_unique<MemoryInput>(audio, rate), {pacing});
+            DemodulatedSource source(std::make_unique<MemoryInput>(audio, rate), options);
             const pc::MachineTime end =
                 pc::machineTimeFromSeconds(static_cast<double>(expected.size()) / rate + 0.2);
             std::size_t runs = 0;
@@ -173,23 +191,25 @@ TEST(DemodulatedSource, RunsOfTicksGiveWhatEachTickWould) {
 TEST(DemodulatedSource, APictureFoundBeforeItsEndIsCompletedAtItsEnd) {
     const double rate = 11025;
     const Transmission tx = testing_support::SmoothTransmission(5, 768);
-    DemodulatedSource source(
-        std::make_unique<MemoryInput>(testing_support::Receive(tx, rate, {}), 11025),
-        {Pacing::Pipelined});
-    const std::optional<PictureAhead> early = source.pictureAhead(0, pc::machineTimeFromSeconds(1));
-    ASSERT_TRUE(early);
-    EXPECT_EQ(early->mode, 5);
-    for (pc::MachineTime t = 0; t < *source.endTime(); t += 10000) {
-        source.outputsAt(t);
+    const std::vector<float> audio = testing_support::Receive(tx, rate, {});
+    for (const DemodulatedSourceOptions& options : FilePacings({Pacing::Pipelined})) {
+        DemodulatedSource source(std::make_unique<MemoryInput>(audio, 11025), options);
+        const std::optional<PictureAhead> early =
+            source.pictureAhead(0, pc::machineTimeFromSeconds(1));
+        ASSERT_TRUE(early);
+        EXPECT_EQ(early->mode, 5);
+        for (pc::MachineTime t = 0; t < *source.endTime(); t += 10000) {
+            source.outputsAt(t);
+        }
+        source.outputsAt(*source.endTime() + 1);
+        ASSERT_TRUE(source.pictureAhead(1, *source.endTime() + 1) == std::nullopt);
+        const std::vector<PictureAhead> found = source.picturesFound();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].mode, 5);
+        EXPECT_TRUE(found[0].certain);
+        EXPECT_NEAR(found[0].lines, 768, 4);
+        EXPECT_EQ(found[0].begin, early->begin);
     }
-    source.outputsAt(*source.endTime() + 1);
-    ASSERT_TRUE(source.pictureAhead(1, *source.endTime() + 1) == std::nullopt);
-    const std::vector<PictureAhead> found = source.picturesFound();
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].mode, 5);
-    EXPECT_TRUE(found[0].certain);
-    EXPECT_NEAR(found[0].lines, 768, 4);
-    EXPECT_EQ(found[0].begin, early->begin);
 }
 
 std::set<std::string> Threads() {
