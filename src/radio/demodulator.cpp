@@ -109,7 +109,9 @@ struct Demodulator::State {
     void measureLineSync(uint64_t m);
     void raiseStart(uint64_t m);
     float level(uint64_t m);
-    // The levels of count decisions in picture from m on, from the long window or the short.
+    // The levels of count decisions in picture from m on, from the long window below
+    // kLongLevelBelowDb, else from the short.
+    void pictureLevels(uint64_t m, size_t count, float* levels);
     template <bool kLong>
     void pictureLevels(uint64_t m, size_t count, float* levels);
     // The levels of the count windows centred on first, first + 1 ...
@@ -411,12 +413,16 @@ float Demodulator::State::level(uint64_t m) {
         return 0;
     }
     float levelNow = 0;
-    if (snrDb < kLongLevelBelowDb) {
-        pictureLevels<true>(m, 1, &levelNow);
-    } else {
-        pictureLevels<false>(m, 1, &levelNow);
-    }
+    pictureLevels(m, 1, &levelNow);
     return levelNow;
+}
+
+void Demodulator::State::pictureLevels(uint64_t m, size_t count, float* levels) {
+    if (snrDb < kLongLevelBelowDb) {
+        pictureLevels<true>(m, count, levels);
+    } else {
+        pictureLevels<false>(m, count, levels);
+    }
 }
 
 template <bool kLong>
@@ -565,11 +571,7 @@ size_t Demodulator::State::quietRun(uint64_t m, size_t count, uint8_t* p) {
     float* const ramp = runLevels.data();
     if (done > 0) {
         ramp[0] = lastLevel;
-        if (snrDb < kLongLevelBelowDb) {
-            pictureLevels<true>(m, done, ramp + 1);
-        } else {
-            pictureLevels<false>(m, done, ramp + 1);
-        }
+        pictureLevels(m, done, ramp + 1);
         Ramps<kSteps>(ramp, done, subPosition.data(), static_cast<size_t>(decimation), p);
         lastLevel = ramp[done];
     }
