@@ -71,15 +71,14 @@ bool WrittenInPlace(const std::filesystem::path& target) {
     return ::stat(target.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
 }
 
-// Waits until the file's data has been written to the disk, so that an error of the write shows
-// here and the data is there before the file takes the target's name; on a journalling file
-// system, whatever later commits the new name also commits this data. Unlike fsync it does not
-// wait for the journal to commit everything else that is pending (other programs' files too),
-// which can take longer than the whole decode: the name was never committed at once either.
+// Sends the file's data to the disk before the file takes the target's name: a journalling file
+// system then commits the data no later than the new name, so that after a crash the name holds
+// the whole file or the old one. The disk is not waited for (in a short decode, the wait was a
+// tenth of the run); a full disk or a file size limit has already failed the writes, and only
+// an error of the device itself is left to show later. Unlike fsync it never waits for the
+// journal to commit everything else that is pending (other programs' files too).
 bool WriteOut(int fd) {
-    constexpr unsigned kWriteAndWait =
-        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-    if (::sync_file_range(fd, 0, 0, kWriteAndWait) == 0) {
+    if (::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) {
         return true;
     }
     // A file system without it.
@@ -87,7 +86,7 @@ bool WriteOut(int fd) {
 }
 
 // Runs write() on the stream and closes it: the reason of the first failure, if any. A file's
-// data is written out, so that it is complete on the disk before it takes the target's name.
+// data is sent to the disk, so that it is committed no later than the target's name.
 WriteFailure WriteAndClose(std::FILE* out, const std::function<bool(std::FILE*)>& write,
                            bool sync) {
     bool written = write(out);
@@ -156,14 +155,12 @@ WriteFailure CheckOutputPlace(const std::filesystem::path& target) {
     return CheckOutputDirectory(DirectoryOf(Resolved(target)));
 }
 
+// Asked of the kernel with the rights a new file would be created with; creating and removing a
+// file to find out costs a disk a journal entry for each.
 WriteFailure CheckOutputDirectory(const std::filesystem::path& directory) {
-    int error = 0;
-    const Temporary probe = CreateIn(directory, error);
-    if (probe.fd < 0) {
-        return Reason(error);
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return Reason(errno);
     }
-    ::close(probe.fd);
-    ::unlink(probe.path.c_str());
     return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Output files that appear whole or not at all: written under a temporary name in the target's
-// directory and renamed over the target only once every byte has been written to the disk, so that
-// a full disk or a failed write never leaves a valid-looking truncated file behind.
+// directory and renamed over the target only once every byte has been written and sent to the
+// disk, so that a full disk or a failed write never leaves a valid-looking truncated file behind.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -14,8 +14,8 @@ namespace files {
 using WriteFailure = std::optional<std::string>;
 
 // Hands write() a stream open on a new temporary file beside target; when write() returns true
-// and the data is flushed and written out, renames it to target. Otherwise the temporary file is
-// removed, target is left as it was, and the reason is returned.
+// and the data is flushed and sent to the disk, renames it to target. Otherwise the temporary
+// file is removed, target is left as it was, and the reason is returned.
 WriteFailure WriteFileWhole(const std::filesystem::path& target,
                             const std::function<bool(std::FILE*)>& write);
 

@@ -123,6 +123,19 @@ DecodeJob jobFor(const DecodeArguments& args, const std::string& input) {
     return job;
 }
 
+// How many inputs are decoded at once: --jobs, else one for every core, never more than there are
+// inputs (the cores are not even counted for one).
+int jobsFor(const DecodeArguments& args) {
+    const int inputs = static_cast<int>(args.inputs.size());
+    if (inputs <= 1) {
+        return inputs;
+    }
+    const int wanted = args.jobs > 0
+                           ? args.jobs
+                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::min(wanted, inputs);
+}
+
 // A child process decoding one input; its report comes through a pipe.
 struct Child {
     pid_t pid = -1;
@@ -278,9 +291,7 @@ int RunDecodeCommand(int argc, const char* const* argv, Program program) {
     if (const std::optional<std::string> problem = checkOutputs(args)) {
         return ReportUsageError(kForm, *problem);
     }
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int jobs =
-        std::min(args.jobs > 0 ? args.jobs : cores, static_cast<int>(args.inputs.size()));
+    const int jobs = jobsFor(args);
     if (jobs > 1) {
         return decodeInParallel(args, jobs, program);
     }
