@@ -45,16 +45,33 @@ bool CutShort(SNDFILE* file) {
     return false;
 }
 
+bool IntegerEncoding(int format) {
+    const int encoding = format & SF_FORMAT_SUBMASK;
+    return encoding == SF_FORMAT_PCM_S8 || encoding == SF_FORMAT_PCM_U8 ||
+           encoding == SF_FORMAT_PCM_16 || encoding == SF_FORMAT_PCM_24 ||
+           encoding == SF_FORMAT_PCM_32;
+}
+
+bool UncompressedContainer(int format) {
+    const int container = format & SF_FORMAT_TYPEMASK;
+    return container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX ||
+           container == SF_FORMAT_AIFF;
+}
+
 // Whether the file holds integer samples in a container that stores them as they are, so that
 // every sample read is finite and within full scale.
 bool IntegerPcm(int format) {
-    const int container = format & SF_FORMAT_TYPEMASK;
+    const bool plain =
+        UncompressedContainer(format) || (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+    return plain && IntegerEncoding(format);
+}
+
+// Whether each sample lies where its number says, as integers or floats: a seek there is
+// arithmetic and leaves no decoder state behind.
+bool StoredAsSamples(int format) {
     const int encoding = format & SF_FORMAT_SUBMASK;
-    const bool plain = container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX ||
-                       container == SF_FORMAT_AIFF || container == SF_FORMAT_FLAC;
-    return plain && (encoding == SF_FORMAT_PCM_S8 || encoding == SF_FORMAT_PCM_U8 ||
-                     encoding == SF_FORMAT_PCM_16 || encoding == SF_FORMAT_PCM_24 ||
-                     encoding == SF_FORMAT_PCM_32);
+    return UncompressedContainer(format) &&
+           (IntegerEncoding(format) || encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE);
 }
 
 // 16-bit samples are read as stored and widened here, for a fraction of libsndfile's work on its
@@ -140,10 +157,14 @@ public:
             close();
             throw;
         }
-        interleaved_.resize(kFramesPerRead * static_cast<size_t>(info_.channels));
+        const size_t blockSamples = kFramesPerRead * static_cast<size_t>(info_.channels);
+        // One channel is read straight into the caller's buffer.
+        if (info_.channels > 1) {
+            interleaved_.resize(blockSamples);
+        }
         mayBeUnclean_ = !IntegerPcm(info_.format);
         if (SixteenBit(info_.format)) {
-            stored_.resize(interleaved_.size());
+            stored_.resize(blockSamples);
         }
     }
     ~SoundFileInput() override { close(); }
@@ -213,15 +234,20 @@ private:
         // before it comes.
         std::vector<float> last(static_cast<size_t>(info_.channels));
         const bool believable = info_.frames < std::numeric_limits<sf_count_t>::max() / 2;
-        if (!believable || sf_seek(file_, info_.frames - 1, SEEK_SET) < 0 ||
-            sf_readf_float(file_, last.data(), 1) != 1) {
+        const bool lastFrameRead = believable && sf_seek(file_, info_.frames - 1, SEEK_SET) >= 0 &&
+                                   sf_readf_float(file_, last.data(), 1) == 1;
+        if (!lastFrameRead) {
             endsEarly_ = true;
             info_.frames = std::min(info_.frames, readableFrames());
             if (info_.frames <= 0) {
                 throw InputError(name + ": cut short or damaged before its first sample");
             }
         }
-        // From the start, on a fresh decoder: one that has failed may not seek back.
+        // From the start: samples stored as they are seek back exactly; a decoder that has
+        // failed may not seek back, and one of a compressed file starts afresh.
+        if (lastFrameRead && StoredAsSamples(info_.format) && sf_seek(file_, 0, SEEK_SET) == 0) {
+            return;
+        }
         close();
         SF_INFO again{};
         file_ = open_(again);

@@ -120,7 +120,8 @@ DemodulatedSource::DemodulatedSource(std::unique_ptr<AudioInput> input,
       ring_(std::make_unique_for_overwrite<uint8_t[]>(ringSize_)),
       audioRing_(options.keepAudio ? std::make_unique_for_overwrite<float[]>(ringSize_) : nullptr),
       meter_(input_->sampleRate()),
-      figureSlots_(ringSize_ >> kFigureSlotShift),
+      figureSlotCount_(ringSize_ >> kFigureSlotShift),
+      figureSlots_(std::make_unique_for_overwrite<uint64_t[]>(figureSlotCount_)),
       jitterSamples_(std::llround(options.jitterSeconds * static_cast<double>(rate_))) {
     if (const std::optional<uint64_t> length = input_->length()) {
         knownLength_ = *length + demodulator_.delaySamples();
@@ -175,10 +176,10 @@ bool DemodulatedSource::produce() {
     }
     const uint64_t figures = PackFigures({meter_.levelDbfs(), demodulator_.snrDb(),
                                           demodulator_.tuningOffsetHz(), meter_.syncLocked()});
-    const uint64_t slotMask = figureSlots_.size() - 1;
+    const uint64_t slotMask = figureSlotCount_ - 1;
     for (uint64_t slot = w >> kFigureSlotShift; slot <= (w + count - 1) >> kFigureSlotShift;
          ++slot) {
-        figureSlots_[slot & slotMask].store(figures, std::memory_order_relaxed);
+        std::atomic_ref(figureSlots_[slot & slotMask]).store(figures, std::memory_order_relaxed);
     }
     written_.store(w + count, std::memory_order_release);
     if (lookahead_) {
@@ -468,9 +469,12 @@ std::size_t DemodulatedSource::outputsOnTicks(pc::MachineTime t, uint32_t step, 
 SignalFigures DemodulatedSource::figures() const {
     const uint64_t n =
         std::min(wanted_.load(std::memory_order_relaxed), written_.load(std::memory_order_acquire));
-    const uint64_t slot = (n > 0 ? n - 1 : 0) >> kFigureSlotShift;
-    return UnpackFigures(
-        figureSlots_[slot & (figureSlots_.size() - 1)].load(std::memory_order_relaxed));
+    if (n == 0) {
+        return UnpackFigures(0);  // nothing measured yet
+    }
+    const uint64_t slot = (n - 1) >> kFigureSlotShift;
+    return UnpackFigures(std::atomic_ref(figureSlots_[slot & (figureSlotCount_ - 1)])
+                             .load(std::memory_order_relaxed));
 }
 
 size_t DemodulatedSource::recentAudio(float* out, size_t count) const {

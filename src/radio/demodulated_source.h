@@ -117,10 +117,12 @@ private:
     uint64_t ringMask_;
     std::unique_ptr<uint8_t[]> ring_;
     // Beside the outputs: the audio they came from (when kept), and the figures of every slot of
-    // samples (packed, so that a reader on another thread never sees half of them).
+    // samples (packed, so that a reader on another thread never sees half of them; atomic
+    // references, so that they too are left untouched until written).
     std::unique_ptr<float[]> audioRing_;
     SignalMeter meter_;
-    std::vector<std::atomic<uint64_t>> figureSlots_;
+    uint64_t figureSlotCount_;
+    std::unique_ptr<uint64_t[]> figureSlots_;
     std::atomic<uint64_t> written_{0};
     std::atomic<uint64_t> wanted_{0};  // the newest sample outputsAt has asked for
     // Pipelined, the receiver's own: written up to here when last looked, whether that was all,

@@ -51,6 +51,14 @@ constexpr double kHoldCoherence = 0.5;
 constexpr int kBlocksToHold = 4;
 constexpr double kHearingSeconds = 0.002;
 
+}  // namespace
+
+// The estimate never picks a buffered solver for one transform of a power of two, with or
+// without SIMD: leaving them out of the search gives the same plan for a tenth less planning.
+const unsigned kCarrierPlanFlags = FFTW_ESTIMATE | FFTW_NO_BUFFERING;
+
+namespace {
+
 // FFTW's planner is not safe to call from several threads at once; receivers run side by side.
 std::mutex& PlannerLock() {
     static std::mutex lock;
@@ -84,7 +92,7 @@ fftwf_plan PlanFor(size_t n) {
         }
         fftw_iodim dim{static_cast<int>(n), 1, 1};
         plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, arrays[0], arrays[1], arrays[2],
-                                         arrays[3], FFTW_ESTIMATE);
+                                         arrays[3], kCarrierPlanFlags);
         for (float* a : arrays) {
             fftwf_free(a);
         }
@@ -196,6 +204,16 @@ __attribute__((target_clones("avx2", "default"))) BestBin UpdateBins(const Bins&
 
 }  // namespace
 
+std::vector<float> HannWindow(size_t n) {
+    std::vector<float> window(n);
+    for (size_t k = 0; k <= n / 2; ++k) {
+        window[k] = window[(n - k) & (n - 1)] =
+            static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(k) /
+                                                    static_cast<double>(n)));
+    }
+    return window;
+}
+
 struct CarrierCanceller::Spectrum {
     explicit Spectrum(size_t n)
         : blockRe(fftwf_alloc_real(n)),
@@ -204,7 +222,7 @@ struct CarrierCanceller::Spectrum {
           inIm(fftwf_alloc_real(n)),
           outRe(fftwf_alloc_real(n)),
           outIm(fftwf_alloc_real(n)),
-          window(n),
+          window(HannWindow(n)),
           requiredSquared(n, 0.0f),
           power(n, 0.0f),
           stepRe(n, 0.0f),
@@ -212,13 +230,7 @@ struct CarrierCanceller::Spectrum {
           magnitude(n, 0.0f),
           previousRe(n, 0.0f),
           previousIm(n, 0.0f),
-          previousAbs(n, 0.0f) {
-        for (size_t k = 0; k < n; ++k) {
-            window[k] = static_cast<float>(
-                0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(k) /
-                                     static_cast<double>(n)));
-        }
-    }
+          previousAbs(n, 0.0f) {}
     ~Spectrum() {
         for (float* p : {blockRe, blockIm, inRe, inIm, outRe, outIm}) {
             fftwf_free(p);
@@ -249,14 +261,13 @@ CarrierCanceller::CarrierCanceller(double rate)
       blockIm_(spectrum_->blockIm),
       step_(1 / (kFollowSeconds * rate)),
       hearing_(1 / (kHearingSeconds * rate)) {
+    // Bins k and n - k lie as far from the centre.
     const size_t n = size_;
-    for (size_t k = 0; k < n; ++k) {
-        const double hz = (2 * k >= n ? static_cast<double>(k) - static_cast<double>(n)
-                                      : static_cast<double>(k)) *
-                          rate / static_cast<double>(n);
-        const double required =
-            std::abs(hz) <= kPictureBandHz ? kMinPeakToMeanInBand : kMinPeakToMeanOutside;
-        spectrum_->requiredSquared[k] = static_cast<float>(required * required);
+    for (size_t k = 0; k <= n / 2; ++k) {
+        const double hz = static_cast<double>(k) * rate / static_cast<double>(n);
+        const double required = hz <= kPictureBandHz ? kMinPeakToMeanInBand : kMinPeakToMeanOutside;
+        spectrum_->requiredSquared[k] = spectrum_->requiredSquared[(n - k) & (n - 1)] =
+            static_cast<float>(required * required);
     }
 }
 

@@ -7,10 +7,19 @@
 // apart), and a one-weight canceller with a time constant of a quarter of a second follows its
 // amplitude and phase and subtracts it, so a picture tone on the same frequency passes.
 #include <cstddef>
+#include <vector>
 
 #include "radio/demodulator_channel.h"
 
 namespace radio {
+
+// The Hann window over n samples (a power of two) that the spectra are taken through, worked
+// out for half of them: it is as high at n - k as at k, to the bit.
+std::vector<float> HannWindow(size_t n);
+
+// What the transforms are planned with: the plain estimate, its search narrowed where that
+// leaves the plan as it was.
+extern const unsigned kCarrierPlanFlags;
 
 class CarrierCanceller {
 public:

@@ -120,44 +120,51 @@ TEST_F(AudioFileSource, EveryFormatAndChannelCountGivesThePicture) {
     }
 }
 
-// Every 16-bit value, in each container that stores them, reads as the float libsndfile makes of
-// it.
-TEST_F(AudioFileSource, SixteenBitSamplesReadAsLibsndfileWidensThem) {
+// Every 16-bit value, in each container and encoding, reads as a fresh libsndfile decoder reads
+// it: 16-bit samples widened as libsndfile widens them, and every file from its first sample on
+// after its end has been looked at (a seek back for samples stored as they are, a decoder of its
+// own for the rest).
+TEST_F(AudioFileSource, EverySampleReadsAsLibsndfileReadsIt) {
     std::vector<int16_t> every;
     for (int v = -32768; v <= 32767; ++v) {
         every.push_back(static_cast<int16_t>(v));
     }
     const auto frames = static_cast<sf_count_t>(every.size());
-    for (const int container : {SF_FORMAT_WAV, SF_FORMAT_AIFF, SF_FORMAT_FLAC}) {
-        SCOPED_TRACE(container);
+    for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+                             SF_FORMAT_FLAC | SF_FORMAT_PCM_16, SF_FORMAT_WAV | SF_FORMAT_PCM_24,
+                             SF_FORMAT_WAVEX | SF_FORMAT_PCM_32, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                             SF_FORMAT_AIFF | SF_FORMAT_DOUBLE, SF_FORMAT_OGG | SF_FORMAT_VORBIS}) {
+        SCOPED_TRACE(format);
         const std::string path = Path("every");
         SF_INFO info{};
         info.samplerate = 11025;
         info.channels = 1;
-        info.format = container | SF_FORMAT_PCM_16;
+        info.format = format;
         SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
         ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
         ASSERT_EQ(sf_writef_short(out, every.data(), frames), frames);
         sf_close(out);
 
-        std::vector<float> want(every.size());
         SF_INFO again{};
         SNDFILE* in = sf_open(path.c_str(), SFM_READ, &again);
         ASSERT_NE(in, nullptr);
-        ASSERT_EQ(sf_readf_float(in, want.data(), frames), frames);
+        std::vector<float> want(static_cast<size_t>(again.frames));
+        ASSERT_EQ(sf_readf_float(in, want.data(), again.frames), again.frames);
         sf_close(in);
+        for (float& v : want) {
+            v = std::clamp(v, -1.0f, 1.0f);  // where a lossy decoder overshoots
+        }
         // In blocks of an odd length, so that some end between whole vectors.
         std::unique_ptr<AudioInput> input = OpenSoundFile(path);
-        std::vector<float> got(every.size());
+        std::vector<float> got(want.size());
         for (size_t at = 0; at < got.size();) {
             const size_t n = input->read(got.data() + at, std::min<size_t>(999, got.size() - at));
             ASSERT_GT(n, 0u) << at;
             at += n;
         }
         EXPECT_EQ(input->read(got.data(), 1), 0u);
-        for (size_t i = 0; i < every.size(); ++i) {
-            ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i]))
-                << every[i];
+        for (size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i])) << i;
         }
         fs::remove(path);
     }

@@ -7,10 +7,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <numbers>
 #include <set>
 #include <string>
 #include <thread>
@@ -127,6 +129,51 @@ TEST(DemodulatedSource, DeliversTheDemodulatorsOutputsOnTheSourceTimeAxis) {
         }
         EXPECT_EQ(PackOutputs(source.outputsAt(end + 1000)), 0);
         EXPECT_EQ(PackOutputs(source.outputsAt(end + 2000)), 0);
+    }
+}
+
+// The figures are those of the input where the receiver reads (its outputs lag that by the
+// demodulator's delay): nothing before it has read, then each level in its turn as the input goes
+// from quiet to loud and back, whichever way it reads.
+TEST(DemodulatedSource, FiguresAreThoseWhereTheReceiverReads) {
+    const double rate = 11025;
+    struct Part {
+        double amplitude;
+        double seconds;
+    };
+    const Part parts[] = {{0.001, 3}, {0.5, 3}, {0.001, 3}};
+    std::vector<float> audio;
+    for (const Part& part : parts) {
+        for (int k = 0; k < static_cast<int>(part.seconds * rate); ++k) {
+            audio.push_back(static_cast<float>(part.amplitude *
+                                               std::sin(2 * std::numbers::pi * 1500 * k / rate)));
+        }
+    }
+    // Late in each part, where the level has settled: an RMS of amplitude / sqrt 2.
+    const auto dbfsAt = [&](double seconds) {
+        double begin = 0;
+        for (const Part& part : parts) {
+            if (seconds < begin + part.seconds) {
+                return 20 * std::log10(part.amplitude / std::numbers::sqrt2);
+            }
+            begin += part.seconds;
+        }
+        return 0.0;
+    };
+    // On, and back again by less than the shortest ring holds.
+    const double times[] = {2.5, 5.5, 6.5, 5.8, 8.5};
+    for (const DemodulatedSourceOptions& options :
+         FilePacings({Pacing::OnDemand, Pacing::Pipelined})) {
+        DemodulatedSource source(std::make_unique<MemoryInput>(audio, 11025), options);
+        const SignalFigures before = source.figures();
+        EXPECT_EQ(before.levelDbfs, 0);
+        EXPECT_EQ(before.snrDb, 0);
+        EXPECT_EQ(before.offsetHz, 0);
+        EXPECT_FALSE(before.syncLocked);
+        for (const double seconds : times) {
+            source.outputsAt(static_cast<pc::MachineTime>(seconds * pc::kTimerInputHz));
+            EXPECT_NEAR(source.figures().levelDbfs, dbfsAt(seconds), 1) << seconds << " s";
+        }
     }
 }
 

@@ -1,8 +1,12 @@
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <random>
 #include <string>
@@ -188,6 +192,54 @@ TEST(CarrierCanceller, LinesThatRepeatAreNoCarrier) {
         } else {
             const double carrierPower = 0.25 * 2 * c.rate;
             EXPECT_LT(10 * std::log10(residual / carrierPower), -20) << name;
+        }
+    }
+}
+
+// The window, worked out for half the samples, is the formula's at every sample, to the bit.
+TEST(CarrierCanceller, TheWindowIsHannsAtEverySample) {
+    for (size_t n = 8; n <= 65536; n *= 2) {
+        const std::vector<float> window = HannWindow(n);
+        ASSERT_EQ(window.size(), n);
+        for (size_t k = 0; k < n; ++k) {
+            const auto hann = static_cast<float>(
+                0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(k) /
+                                     static_cast<double>(n)));
+            ASSERT_EQ(std::bit_cast<uint32_t>(window[k]), std::bit_cast<uint32_t>(hann))
+                << "sample " << k << " of " << n;
+        }
+    }
+}
+
+// The narrowed search plans every block size the canceller may use (a quarter of a second at
+// any channel rate) as the plain estimate does, with SIMD and without: the same plan, the same
+// floats out.
+TEST(CarrierCanceller, TransformsArePlannedAsThePlainEstimatePlansThem) {
+    const auto describe = [](size_t n, unsigned flags) {
+        float* arrays[4];
+        for (float*& a : arrays) {
+            a = fftwf_alloc_real(n);
+        }
+        fftw_iodim dim{static_cast<int>(n), 1, 1};
+        const fftwf_plan plan = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, arrays[0], arrays[1],
+                                                          arrays[2], arrays[3], flags);
+        std::string text = "no plan";
+        if (plan != nullptr) {
+            char* printed = fftwf_sprint_plan(plan);
+            text = printed;
+            std::free(printed);
+            fftwf_destroy_plan(plan);
+        }
+        for (float* a : arrays) {
+            fftwf_free(a);
+        }
+        return text;
+    };
+    for (size_t n = 256; n <= 65536; n *= 2) {
+        for (const unsigned simd : {0u, unsigned{FFTW_NO_SIMD}}) {
+            const std::string plain = describe(n, FFTW_ESTIMATE | simd);
+            EXPECT_NE(plain, "no plan");
+            EXPECT_EQ(describe(n, kCarrierPlanFlags | simd), plain) << n << " points, " << simd;
         }
     }
 }
