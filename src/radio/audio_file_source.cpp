@@ -66,12 +66,15 @@ bool IntegerPcm(int format) {
     return plain && IntegerEncoding(format);
 }
 
-// Whether each sample lies where its number says, as integers or floats: a seek there is
-// arithmetic and leaves no decoder state behind.
-bool StoredAsSamples(int format) {
+// Whether a seek back to the start gives every sample as a fresh decoder would: samples stored
+// as they are (integers or floats), where a seek is arithmetic, and FLAC, which is lossless.
+// Lossy codecs are decoded afresh.
+bool SeeksBackExactly(int format) {
     const int encoding = format & SF_FORMAT_SUBMASK;
-    return UncompressedContainer(format) &&
-           (IntegerEncoding(format) || encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE);
+    const bool stored =
+        UncompressedContainer(format) &&
+        (IntegerEncoding(format) || encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE);
+    return stored || (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
 }
 
 // 16-bit samples are read as stored and widened here, for a fraction of libsndfile's work on its
@@ -243,9 +246,9 @@ private:
                 throw InputError(name + ": cut short or damaged before its first sample");
             }
         }
-        // From the start: samples stored as they are seek back exactly; a decoder that has
-        // failed may not seek back, and one of a compressed file starts afresh.
-        if (lastFrameRead && StoredAsSamples(info_.format) && sf_seek(file_, 0, SEEK_SET) == 0) {
+        // From the start, on the same decoder where that gives the same samples; a decoder that
+        // has failed may not seek back.
+        if (lastFrameRead && SeeksBackExactly(info_.format) && sf_seek(file_, 0, SEEK_SET) == 0) {
             return;
         }
         close();
