@@ -1,7 +1,7 @@
 // SDL and the dozens of libraries under it are loaded only by a run that shows a window or uses a
-// sound card, ncurses and chafa only by one that shows the terminal: the dynamic loader's own
-// account of a run (LD_DEBUG=libs) names every library it loaded, the modules that a run loads by
-// itself included.
+// sound card, ncurses and chafa only by one that shows the terminal, the shared C++ library and
+// unwinder by none: the dynamic loader's own account of a run (LD_DEBUG=libs) names every library
+// it loaded, the modules that a run loads by itself included.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -94,6 +94,11 @@ TEST_F(LoadedLibraries, OnlyTheRunsThatUseThemLoadSdlOrTheTerminalLibraries) {
         // No terminal: the tests in tests/live show that one loads them.
         for (const char* library : {"libncursesw", "libchafa", "libglib", "sstv-terminal.so"}) {
             EXPECT_EQ(trace.find(library), std::string::npos) << library;
+        }
+        // The C++ library and the unwinder are the program's own, its modules' too.
+        for (const char* library : {"libstdc++", "libgcc_s"}) {
+            EXPECT_TRUE(!SSTV_RUNTIME_LINKED_IN || trace.find(library) == std::string::npos)
+                << library;
         }
     }
 }
