@@ -21,8 +21,7 @@ void VirtualClock::releaseKeys() {
 }
 
 void VirtualClock::step() {
-    now_ = pc::nextTimerInterrupt();
-    pc::runTimerInterruptsUpTo(now_);
+    now_ = pc::runNextTimerInterrupt();
     releaseKeys();
 }
 

@@ -26,7 +26,6 @@ constexpr uint8_t kTimerLineMask = 0x01;
 
 std::array<InterruptHandler, kVectorCount> vectors{};
 volatile sig_atomic_t flagSet = 1;
-volatile sig_atomic_t inService = 0;
 volatile sig_atomic_t delivering = 0;
 volatile sig_atomic_t rescheduling = 0;
 uint8_t controllerMask = 0;
@@ -37,8 +36,6 @@ volatile uint32_t heldOut = 0;  // moved by whoever holds the delivery claim
 MachineTime oldestHeld = 0;     // the scheduled time of the tick heldOut counts next
 uint32_t heldPeriod = 0;        // and the period of the schedule the held ticks belong to
 
-volatile sig_atomic_t inHandler = 0;
-MachineTime handlerTime = 0;
 uint64_t delivered = 0;
 
 // Orders plain memory against the flags for a signal handler on this thread; costs nothing.
@@ -53,13 +50,13 @@ uint8_t readController(void*, uint16_t port) {
 void writeController(void*, uint16_t port, uint8_t value) {
     if (port == kPicMask) {
         controllerMask = value;
-    } else if (value == kEndOfInterrupt) {
-        inService = 0;
+    } else {
+        writeInterruptCommand(value);
     }
 }
 
 bool lineOpen() {
-    return flagSet != 0 && inService == 0 && (controllerMask & kTimerLineMask) == 0;
+    return flagSet != 0 && timerInService == 0 && (controllerMask & kTimerLineMask) == 0;
 }
 
 bool canDeliver() {
@@ -72,18 +69,18 @@ bool anyHeld() {
 
 void deliver(MachineTime scheduled) {
     flagSet = 0;
-    inService = 1;
-    handlerTime = scheduled;
-    inHandler = 1;
+    timerInService = 1;
+    timerHandlerTime = scheduled;
+    inTimerHandler = 1;
     fence();
     const InterruptHandler handler = vectors[kTimerVector];
     if (handler != nullptr) {
         handler();
     } else {
-        inService = 0;
+        timerInService = 0;
     }
     fence();
-    inHandler = 0;
+    inTimerHandler = 0;
     ++delivered;
     flagSet = 1;  // the return from the interrupt restores the flag
 }
@@ -128,7 +125,7 @@ void resetInterrupts() {
     vectors.fill(nullptr);
     vectors[kTimerVector] = &biosTimerHandler;
     flagSet = 1;
-    inService = 0;
+    timerInService = 0;
     delivering = 0;
     rescheduling = 0;
     controllerMask = 0;
@@ -136,19 +133,15 @@ void resetInterrupts() {
     heldOut = 0;
     oldestHeld = 0;
     heldPeriod = 0;
-    inHandler = 0;
-    handlerTime = 0;
+    inTimerHandler = 0;
+    timerHandlerTime = 0;
     delivered = 0;
     claimPorts(kPicCommand, 2, nullptr, &readController, &writeController);
 }
 
-MachineTime machineTime() {
-    if (inHandler != 0) {
-        return handlerTime;
-    }
-    MachineClock* clock = machineClock();
-    return clock != nullptr ? clock->now() : 0;
-}
+volatile sig_atomic_t timerInService = 0;
+volatile sig_atomic_t inTimerHandler = 0;
+MachineTime timerHandlerTime = 0;
 
 void runTimerInterruptsUpTo(MachineTime t) {
     if (rescheduling != 0) {
@@ -165,6 +158,19 @@ void runTimerInterruptsUpTo(MachineTime t) {
             deliverHeld();
         }
     }
+}
+
+// In virtual time every tick comes this way, one at a time, and almost always to an open line.
+MachineTime runNextTimerInterrupt() {
+    Timer& channel = timer();
+    const MachineTime scheduled = channel.nextDue();
+    if (rescheduling == 0 && !anyHeld() && canDeliver()) {
+        channel.advance();
+        deliver(scheduled);
+    } else {
+        runTimerInterruptsUpTo(scheduled);
+    }
+    return scheduled;
 }
 
 void beginRescheduling() {

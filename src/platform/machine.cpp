@@ -10,24 +10,20 @@
 #include "platform/video_adapter.h"
 
 namespace pc {
-namespace {
-
-MachineClock* clock = nullptr;
-
-}  // namespace
+MachineClock* poweredClock = nullptr;
 
 MachineClock* machineClock() {
-    return clock;
+    return poweredClock;
 }
 
 void timerReprogrammed() {
-    if (clock != nullptr) {
-        clock->timerProgrammed();
+    if (poweredClock != nullptr) {
+        poweredClock->timerProgrammed();
     }
 }
 
 void powerOn(const MachineSetup& setup) {
-    clock = setup.clock;
+    poweredClock = setup.clock;
     releaseAllPorts();
     resetLowMemory();
     resetInterrupts();
@@ -45,7 +41,7 @@ void powerOn(const MachineSetup& setup) {
 }
 
 void powerOff() {
-    clock = nullptr;
+    poweredClock = nullptr;
     com1().detach();
     com2().detach();
 }

@@ -2,6 +2,7 @@
 // The virtual PC as the host sees it: power-on, machine time, delivery of the timer interrupt,
 // the keyboard buffer, and the seams through which the host drives it.
 #include <array>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -130,8 +131,20 @@ void powerOn(const MachineSetup& setup);
 // Disconnects the clock and the serial lines; memory and devices stay as they are for inspection.
 void powerOff();
 
-// Machine time now; inside a timer interrupt handler, the interrupt's scheduled time.
-MachineTime machineTime();
+// What machine time is read from: the clock set at power-on, and the timer interrupt being
+// handled, whose handler sees the machine time the interrupt was scheduled for.
+extern MachineClock* poweredClock;
+extern volatile sig_atomic_t inTimerHandler;
+extern MachineTime timerHandlerTime;
+
+// Machine time now; inside a timer interrupt handler, the interrupt's scheduled time. Asked at
+// every modem-status read of the capture tick, so it is inline.
+inline MachineTime machineTime() {
+    if (inTimerHandler != 0) {
+        return timerHandlerTime;
+    }
+    return poweredClock != nullptr ? poweredClock->now() : 0;
+}
 
 // Timer channel 0: the current period in input cycles (divisor, 0 meaning 65536) and the
 // scheduled time of the next interrupt.
@@ -140,6 +153,9 @@ MachineTime nextTimerInterrupt();
 // Raises every timer interrupt scheduled at or before t, in order; each is delivered at once or
 // held while the interrupt flag is clear or the previous one has not been acknowledged.
 void runTimerInterruptsUpTo(MachineTime t);
+// Raises the next timer interrupt as runTimerInterruptsUpTo(nextTimerInterrupt()) does, with a
+// short path for the usual case (nothing held, the line open); returns its scheduled time.
+MachineTime runNextTimerInterrupt();
 // Timer interrupts whose handler has run since power-on.
 uint64_t timerInterruptsDelivered();
 bool interruptFlag();

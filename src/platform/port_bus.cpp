@@ -23,4 +23,11 @@ void claimPorts(uint16_t first, uint16_t count, void* device, PortRead read, Por
     }
 }
 
+void claimLatchedPort(uint16_t port, void* device, PortRead read, uint8_t* latch, uint8_t bits) {
+    claimPorts(port, 1, device, read, nullptr);
+    PortSlot& slot = portSlots[port & kPortMask];
+    slot.latch = latch;
+    slot.latchBits = bits;
+}
+
 }  // namespace pc

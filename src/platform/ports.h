@@ -1,5 +1,6 @@
 #pragma once
 // I/O port access of the virtual PC, and the port numbers the receiver uses.
+#include <csignal>
 #include <cstdint>
 
 namespace pc {
@@ -18,15 +19,38 @@ struct PortSlot {
     void* device = nullptr;
     PortRead read = &readOpenBus;
     PortWrite write = &writeOpenBus;
+    // A register that only keeps what is written to it, in these bits: written without a call.
+    uint8_t* latch = nullptr;
+    uint8_t latchBits = 0;
 };
 
 extern PortSlot portSlots[kPortMask + 1];
 
+// The interrupt controller's command port: an end of interrupt acknowledges the timer line.
+extern volatile sig_atomic_t timerInService;
+constexpr uint16_t kInterruptCommandPort = 0x20;
+constexpr uint8_t kEndOfInterruptCommand = 0x20;
+inline void writeInterruptCommand(uint8_t value) {
+    if (value == kEndOfInterruptCommand) {
+        timerInService = 0;
+    }
+}
+
 }  // namespace pc
 
-// Port access is on the capture tick's path: one table lookup and one call into the device.
+// Port access is on the capture tick's path: one table lookup and one call into the device, or
+// none for a plain register, and the end of interrupt that every tick gives goes straight to the
+// controller.
 inline void outportb(uint16_t port, uint8_t value) {
+    if (__builtin_constant_p(port) && (port & pc::kPortMask) == pc::kInterruptCommandPort) {
+        pc::writeInterruptCommand(value);
+        return;
+    }
     const pc::PortSlot& slot = pc::portSlots[port & pc::kPortMask];
+    if (slot.latch != nullptr) {
+        *slot.latch = value & slot.latchBits;
+        return;
+    }
     slot.write(slot.device, port, value);
 }
 
@@ -52,9 +76,9 @@ constexpr uint8_t kModemStatusDcd = 0x80;
 constexpr uint8_t kModemControlAllOff = 0x00;
 constexpr uint8_t kModemControlRts = 0x02;
 
-constexpr uint16_t kPicCommand = 0x20;
+constexpr uint16_t kPicCommand = pc::kInterruptCommandPort;
 constexpr uint16_t kPicMask = 0x21;
-constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint8_t kEndOfInterrupt = pc::kEndOfInterruptCommand;
 
 constexpr uint16_t kPitChannel0 = 0x40;
 constexpr uint16_t kPitControl = 0x43;

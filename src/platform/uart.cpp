@@ -30,8 +30,13 @@ void Uart::reset(uint16_t base, ModemLines* lines) {
     }
     registers_[kLineStatus] = kTransmitterEmpty;
     claimPorts(base, kUartRegisters, this, &Uart::read, &Uart::write);
-    claimPorts(static_cast<uint16_t>(base + kModemControl), 1, this, &Uart::read,
-               &Uart::writeModemControl);
+    // Lines that hear nothing of the register leave it a plain one.
+    const auto control = static_cast<uint16_t>(base + kModemControl);
+    if (hearsControl_) {
+        claimPorts(control, 1, this, &Uart::read, &Uart::writeModemControl);
+    } else {
+        claimLatchedPort(control, this, &Uart::read, &registers_[kModemControl], kModemControlBits);
+    }
     claimPorts(static_cast<uint16_t>(base + kModemStatus), 1, this, &Uart::readModemStatus,
                &Uart::write);
 }
@@ -71,7 +76,7 @@ uint8_t Uart::readModemStatus(void* self, uint16_t /*port*/) {
 void Uart::writeModemControl(void* self, uint16_t /*port*/, uint8_t value) {
     auto& uart = *static_cast<Uart*>(self);
     uart.registers_[kModemControl] = value & kModemControlBits;
-    if (uart.hearsControl_) {
+    if (uart.hearsControl_) {  // not once detached
         uart.lines_->controlWritten(uart.registers_[kModemControl]);
     }
 }

@@ -116,15 +116,115 @@ TEST_F(MachineTest, ADivisorWriteDiscardsTheTicksOfTheOldCount) {
     EXPECT_EQ(handlerTimes, (std::vector<pc::MachineTime>{410, 470, 530, 590}));
 }
 
+// A port number the compiler cannot see: the write goes through the port table.
+volatile uint16_t portSeenAtRunTime = kPicCommand;
+
 TEST_F(MachineTest, NoFurtherTimerInterruptUntilEndOfInterrupt) {
-    SetDivisor(100);
-    setvect(kTimerVector, &ForgetfulHandler);
-    pc::runTimerInterruptsUpTo(500);
-    EXPECT_EQ(handlerTimes.size(), 1u);
+    // The end of interrupt as a program writes it (a constant port, which goes straight to the
+    // controller) and through the table, also under a port number above the ten decoded lines.
+    struct Case {
+        bool constantPort;
+        uint16_t alias;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 0}, Case{false, 0xFC00}}) {
+        pc::powerOn(pc::MachineSetup{});
+        handlerTimes.clear();
+        SetDivisor(100);
+        setvect(kTimerVector, &ForgetfulHandler);
+        pc::runTimerInterruptsUpTo(500);
+        EXPECT_EQ(handlerTimes.size(), 1u);
+        setvect(kTimerVector, &RecordingHandler);
+        outportb(kPicMask, 0x00);  // a mask write is no end of interrupt
+        pc::runTimerInterruptsUpTo(500);
+        EXPECT_EQ(handlerTimes.size(), 1u);
+        if (c.constantPort) {
+            outportb(kPicCommand, kEndOfInterrupt);
+        } else {
+            outportb(static_cast<uint16_t>(portSeenAtRunTime | c.alias), kEndOfInterrupt);
+        }
+        enable();
+        EXPECT_EQ(handlerTimes, (std::vector<pc::MachineTime>{100, 200, 300, 400, 500}))
+            << "constant port " << c.constantPort << " alias " << c.alias;
+    }
+}
+
+enum class LineState { Open, FlagClear, NotAcknowledged, Masked };
+
+// Puts the timer line in a state and opens it again.
+void Close(LineState state) {
+    switch (state) {
+        case LineState::Open:
+            break;
+        case LineState::FlagClear:
+            disable();
+            break;
+        case LineState::NotAcknowledged:
+            setvect(kTimerVector, &ForgetfulHandler);
+            break;
+        case LineState::Masked:
+            outportb(kPicMask, 0x01);
+            break;
+    }
+}
+void Reopen() {
     setvect(kTimerVector, &RecordingHandler);
+    outportb(kPicMask, 0x00);
     outportb(kPicCommand, kEndOfInterrupt);
     enable();
-    EXPECT_EQ(handlerTimes, (std::vector<pc::MachineTime>{100, 200, 300, 400, 500}));
+}
+
+struct TickRecord {
+    std::vector<pc::MachineTime> handled;
+    std::vector<pc::MachineTime> raised;
+    std::vector<std::size_t> handledByThen;  // after each tick raised
+    uint64_t delivered = 0;
+    bool flag = false;
+    bool operator==(const TickRecord&) const = default;
+};
+
+// Four ticks with the line closed in one way, then three more with it open again.
+TickRecord RunTicks(LineState state, bool oneAtATime) {
+    pc::powerOn(pc::MachineSetup{});
+    handlerTimes.clear();
+    SetDivisor(100);
+    setvect(kTimerVector, &RecordingHandler);
+    TickRecord record;
+    for (int k = 0; k < 7; ++k) {
+        if (k == 0) {
+            Close(state);
+        } else if (k == 4) {
+            Reopen();
+        }
+        const pc::MachineTime due = pc::nextTimerInterrupt();
+        if (oneAtATime) {
+            record.raised.push_back(pc::runNextTimerInterrupt());
+        } else {
+            pc::runTimerInterruptsUpTo(due);
+            record.raised.push_back(due);
+        }
+        record.handledByThen.push_back(handlerTimes.size());
+    }
+    record.handled = handlerTimes;
+    record.delivered = pc::timerInterruptsDelivered();
+    record.flag = pc::interruptFlag();
+    return record;
+}
+
+TEST_F(MachineTest, TheNextTimerInterruptComesAsARunUpToItsTimeGivesIt) {
+    for (const LineState state :
+         {LineState::Open, LineState::FlagClear, LineState::NotAcknowledged, LineState::Masked}) {
+        const TickRecord record = RunTicks(state, true);
+        EXPECT_EQ(record, RunTicks(state, false)) << static_cast<int>(state);
+        EXPECT_EQ(record.raised, (std::vector<pc::MachineTime>{100, 200, 300, 400, 500, 600, 700}))
+            << static_cast<int>(state);
+    }
+    EXPECT_EQ(RunTicks(LineState::Open, true).handled, RunTicks(LineState::Open, true).raised);
+    const TickRecord held = RunTicks(LineState::FlagClear, true);
+    EXPECT_EQ(held.handled, (std::vector<pc::MachineTime>{100, 200, 300, 400, 500, 600, 700}))
+        << "the held ones at their times once the flag is set";
+    EXPECT_EQ(held.handledByThen, (std::vector<std::size_t>{0, 0, 0, 0, 5, 6, 7}));
+    EXPECT_EQ(RunTicks(LineState::NotAcknowledged, true).handled,
+              (std::vector<pc::MachineTime>{100, 200, 300, 400, 500, 600, 700}));
 }
 
 TEST_F(MachineTest, PowerOnClearsWhatTheLastRunLeftInMemory) {
@@ -182,6 +282,7 @@ TEST(ModemLines, ControlWritesReachOnlyLinesThatFollowThemAndTheRegisterKeepsThe
         setup.com1 = &lines;
         pc::powerOn(setup);
         outportb(kCom1ModemControl, 0xFF);
+        EXPECT_EQ(inportb(kCom1ModemControl), 0x1F) << hears;
         outportb(kCom1ModemControl, kModemControlRts);
         EXPECT_EQ(inportb(kCom1ModemControl), kModemControlRts) << hears;
         EXPECT_EQ(lines.written,
