@@ -50,7 +50,7 @@ void PictureCollector::observe() {
         return;
     }
     seen_ = now;
-    look(now.view);
+    look(seen_->view);  // not now's: so that now need not be kept where look() can see it
 }
 
 void PictureCollector::look(const ReceiverView& view) {

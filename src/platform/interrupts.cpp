@@ -67,7 +67,8 @@ bool anyHeld() {
     return heldIn != heldOut;
 }
 
-void deliver(MachineTime scheduled) {
+// Inline in the short path that virtual time takes at every tick.
+[[gnu::always_inline]] inline void deliver(MachineTime scheduled) {
     flagSet = 0;
     timerInService = 1;
     timerHandlerTime = scheduled;
