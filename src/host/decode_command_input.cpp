@@ -57,16 +57,22 @@ std::filesystem::path NumberedPictureFile(const std::filesystem::path& out, int 
     return file;
 }
 
-DecodeOutcome DecodeInput(const DecodeJob& job, Program program) {
-    DecodeOutcome outcome;
+HostOptions DecodeRunOptions(const DecodeJob& job) {
     HostOptions options;
     options.time = TimeMode::Virtual;
     options.display = DisplayMode::None;
     options.input = DecodeInputForm(job.input);
     options.privateConfiguration = true;
     options.keys = "{Enter} @end q";
+    options.endKeysOnceDrawn = true;
     options.mode = job.mode;
     options.rate = job.rate;
+    return options;
+}
+
+DecodeOutcome DecodeInput(const DecodeJob& job, Program program) {
+    DecodeOutcome outcome;
+    const HostOptions options = DecodeRunOptions(job);
     std::vector<ReceivedPicture> pictures;
     RunObserver run;
     run.picture = [&pictures](ReceivedPicture&& picture) {

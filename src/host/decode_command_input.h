@@ -25,6 +25,10 @@ struct DecodeOutcome {
 // The --input form of a decode input: a plain name is a sound file.
 std::string DecodeInputForm(const std::string& input);
 
+// How the receiver runs for one input: headless, in virtual time, on a configuration of its own,
+// with Enter typed first and Q as soon as all it can draw of the input is drawn.
+HostOptions DecodeRunOptions(const DecodeJob& job);
+
 // Runs the receiver on the input and writes its pictures; messages go to standard error.
 DecodeOutcome DecodeInput(const DecodeJob& job, Program program);
 

@@ -161,11 +161,14 @@ pc::MachineTime KeyFeeder::nextMayOpenAt(std::optional<pc::MachineTime> earliest
 }
 
 std::optional<pc::MachineTime> KeyFeeder::opensAt(const KeyGroup& group,
-                                                  std::optional<pc::MachineTime> inputEnd) {
+                                                  std::optional<pc::MachineTime> inputEnd) const {
     switch (group.gate) {
         case KeyGroup::Gate::AtSeconds:
             return pc::machineTimeFromSeconds(group.seconds);
         case KeyGroup::Gate::AtInputEnd:
+            if (inputEndGatesOpen_) {
+                return 0;
+            }
             if (!inputEnd) {
                 return std::nullopt;
             }

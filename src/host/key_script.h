@@ -52,6 +52,8 @@ public:
     // Releases every group whose gate is open at machine time now; inputEnd is the machine time
     // at which the input ended, once it has.
     void release(pc::MachineTime now, std::optional<pc::MachineTime> inputEnd);
+    // Nothing more is to come of the input: the keys behind @end need not wait out their delay.
+    void openInputEndGates() { inputEndGatesOpen_ = true; }
     bool usedUp() const { return next_ >= groups_.size(); }
     // Groups released so far: what the feeder offers changes only when this moves.
     std::size_t released() const { return next_; }
@@ -64,11 +66,12 @@ public:
 
 private:
     // When the group's gate opens; nullopt while it waits for an end that is not known yet.
-    static std::optional<pc::MachineTime> opensAt(const KeyGroup& group,
-                                                  std::optional<pc::MachineTime> inputEnd);
+    std::optional<pc::MachineTime> opensAt(const KeyGroup& group,
+                                           std::optional<pc::MachineTime> inputEnd) const;
 
     std::vector<KeyGroup> groups_;
     std::size_t next_ = 0;
+    bool inputEndGatesOpen_ = false;
 };
 
 }  // namespace host

@@ -41,6 +41,9 @@ struct HostOptions {
     // Not an option: the headless demo's and decode's own configuration, held in memory as the
     // program's current directory in place of directory.
     bool privateConfiguration = false;
+    // Not an option: decode's, which wants the pictures and nothing after them. The keys behind
+    // @end come as soon as the receiver has drawn all it can of the input, in virtual time.
+    bool endKeysOnceDrawn = false;
 };
 
 // Parses argv[first..argc); throws OptionsError with a one-line message.

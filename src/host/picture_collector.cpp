@@ -97,9 +97,12 @@ void PictureCollector::look(const ReceiverView& view) {
     }
 }
 
-void PictureCollector::finish() {
+void PictureCollector::finish(std::optional<int> lastInputLine) {
     if (drawn_) {
         drawn_ = false;
+        if (lastInputLine) {
+            picture_.linesReceived = std::min(picture_.linesReceived, *lastInputLine + 1);
+        }
         sink_(std::move(picture_));
         // Nothing of it stays behind: a look after the end starts on an area of its own.
         picture_ = ReceivedPicture{};

@@ -35,8 +35,10 @@ public:
     // At every wait of the program: a few comparisons while nothing that it keeps track of has
     // moved, which is most ticks.
     void observe();
-    // The end of the run: the last picture is handed on itself, not a copy.
-    void finish();
+    // The end of the run: the last picture is handed on itself, not a copy. Given the last line
+    // that holds any of the input, the lines that the capture ran through after the input's end
+    // are not counted as received.
+    void finish(std::optional<int> lastInputLine = std::nullopt);
 
 private:
     // Everything that look() reads of the machine; while it stays the same, look() would change

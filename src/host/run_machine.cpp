@@ -272,7 +272,12 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
 
     KeyFeeder keys(std::move(keyGroups));
     const bool endWhenScriptDone = !display->interactive();
-    VirtualClock virtualClock(keys, *progress, endWhenScriptDone);
+    std::optional<ReceiverDone> receiverDone;
+    if (options.endKeysOnceDrawn) {
+        receiverDone.emplace();
+    }
+    VirtualClock virtualClock(keys, *progress, endWhenScriptDone,
+                              receiverDone ? &*receiverDone : nullptr);
     HostedVirtualClock hostedClock(virtualClock, observed);
     std::optional<RealtimeClock> realtimeClock;
     if (options.time == TimeMode::Real) {
@@ -323,6 +328,10 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
     if (realtimeClock) {
         realtimeClock->stop();
     }
+    if (observer != nullptr) {
+        observer->inputEnd = progress->endedAt();
+        observer->stoppedAt = pc::machineTime();
+    }
     if (input.source && input.source->overruns() > 0) {
         std::fprintf(log.stream(),
                      "sstv: warning: %s delivered faster than it was read; audio was lost %llu "
@@ -334,7 +343,7 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
         saver->finish();
     }
     if (collector && !switchedOff) {
-        collector->finish();
+        collector->finish(receiverDone ? receiverDone->lastInputLine() : std::nullopt);
     }
     if (observer != nullptr) {
         observer->origin = demodulator ? demodulator->origin() : 0;

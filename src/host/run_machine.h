@@ -1,6 +1,7 @@
 #pragma once
 // One run of the virtual PC with the program in it, as the host options describe.
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "host/options.h"
@@ -19,6 +20,9 @@ struct RunObserver {
     // found.
     pc::MachineTime origin = 0;
     std::vector<radio::PictureAhead> found;
+    // And the machine time at which the input ended (if it did) and at which the run ended.
+    std::optional<pc::MachineTime> inputEnd;
+    pc::MachineTime stoppedAt = 0;
 };
 
 // Powers the machine on, runs the program to its end and returns the exit code. Bad options,

@@ -5,8 +5,8 @@
 namespace host {
 
 VirtualClock::VirtualClock(KeyFeeder& keys, const radio::InputProgress& input,
-                           bool endWhenScriptDone)
-    : keys_(keys), input_(input), end_(keys, input, endWhenScriptDone) {}
+                           bool endWhenScriptDone, ReceiverDone* done)
+    : keys_(keys), input_(input), done_(done), end_(keys, input, endWhenScriptDone) {}
 
 void VirtualClock::releaseKeys() {
     // Asked at every tick, so the answer is a time, worked out once: an input's end, once known,
@@ -16,8 +16,15 @@ void VirtualClock::releaseKeys() {
         return;
     }
     const std::optional<pc::MachineTime> inputEnd = input_.endedAt();
+    if (watchingTheEnd() && done_->at(now_, inputEnd)) {
+        keys_.openInputEndGates();
+    }
     keys_.release(now_, inputEnd);
     keysDueAt_ = std::max(now_ + 1, keys_.nextMayOpenAt(inputEnd));
+    if (watchingTheEnd() && inputEnd) {
+        // From the input's end on, the receiver is looked at every tick until it is done.
+        keysDueAt_ = std::max(now_ + 1, std::min(keysDueAt_, *inputEnd));
+    }
 }
 
 void VirtualClock::step() {

@@ -40,12 +40,14 @@ void Execute(const Command& command) {
 
 // A row is ready once the capture has moved past every line buffer its renderer reads.
 bool RowReady(uint16_t row) {
-    const uint16_t lastLineRead =
-        colourMode != 0 ? static_cast<uint16_t>(yMap[row] + 2) : yMap[row];
-    return lastLineRead < captureLineIndex;
+    return LastLineOfRow(row) < captureLineIndex;
 }
 
 }  // namespace
+
+uint16_t LastLineOfRow(uint16_t row) {
+    return colourMode != 0 ? static_cast<uint16_t>(yMap[row] + 2) : yMap[row];
+}
 
 void LoadMainProgramData() {
     lastKey = ' ';
