@@ -27,9 +27,27 @@ bool DrawnThrough(int line) {
 
 }  // namespace
 
+// No picture in progress, none about to start, every row drawn, and no start in the rest of the
+// input.
+bool ReceiverDone::nothingMoreToCome() const {
+    if (source_ == nullptr || lines_ == nullptr || !lines_->started() ||
+        captureLineIndex != highestLineIndex || startArmed != 0 ||
+        !DrawnThrough(highestLineIndex)) {
+        return false;
+    }
+    return !source_->startMayComeFrom(lines_->sourceTimeOfLastRead() + 1);
+}
+
 std::optional<pc::MachineTime> ReceiverDone::at(pc::MachineTime now,
                                                 std::optional<pc::MachineTime> inputEnd) {
-    if (doneAt_ || !inputEnd || now < *inputEnd) {
+    if (doneAt_) {
+        return doneAt_;
+    }
+    if (!inputEnd || now < *inputEnd) {
+        if (nothingMoreToCome()) {
+            lastInputLine_ = highestLineIndex;
+            doneAt_ = now;
+        }
         return doneAt_;
     }
     if (!lastInputLine_) {

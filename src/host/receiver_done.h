@@ -1,17 +1,25 @@
 #pragma once
-// When the receiver has drawn all it can of an input that has ended: once the outputs stand at
-// nothing, the capture only runs on through lines of black, so a run that wants the pictures
-// and nothing more can end as soon as the line the input ended in is complete and every row
-// showing it or an earlier line is drawn.
+// When the receiver has drawn all it can of the input. Once the outputs stand at nothing, the
+// capture only runs on through lines of black, so a run that wants the pictures and nothing more
+// can end as soon as the line the input ended in is complete and every row showing it or an
+// earlier line is drawn. Before the end, a receiver with no picture in progress draws nothing
+// more unless a picture starts.
 #include <cstdint>
 #include <optional>
 
 #include "platform/machine.h"
+#include "radio/demodulator_lines.h"
+#include "radio/signal_source.h"
 
 namespace host {
 
 class ReceiverDone {
 public:
+    // Given the source, the receiver is done before the input's end too where the source can
+    // tell that no picture starts in the rest of it and no picture is in progress.
+    ReceiverDone(radio::SignalSource* source, const radio::DemodulatorLines* lines)
+        : source_(source), lines_(lines) {}
+
     // At a wait of the program, machine time now, with the input's end once known: the machine
     // time at which the receiver was done with the input, once it is.
     std::optional<pc::MachineTime> at(pc::MachineTime now, std::optional<pc::MachineTime> inputEnd);
@@ -20,6 +28,10 @@ public:
     std::optional<int> lastInputLine() const { return lastInputLine_; }
 
 private:
+    bool nothingMoreToCome() const;
+
+    radio::SignalSource* source_;
+    const radio::DemodulatorLines* lines_;
     std::optional<int> lastInputLine_;
     std::optional<pc::MachineTime> doneAt_;
 };

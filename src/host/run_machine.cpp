@@ -274,7 +274,7 @@ int RunMachine(const HostOptions& options, Program program, RunObserver* observe
     const bool endWhenScriptDone = !display->interactive();
     std::optional<ReceiverDone> receiverDone;
     if (options.endKeysOnceDrawn) {
-        receiverDone.emplace();
+        receiverDone.emplace(input.source.get(), demodulator ? &*demodulator : nullptr);
     }
     VirtualClock virtualClock(keys, *progress, endWhenScriptDone,
                               receiverDone ? &*receiverDone : nullptr);

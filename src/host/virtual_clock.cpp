@@ -3,6 +3,14 @@
 #include <algorithm>
 
 namespace host {
+namespace {
+
+// Before the input's end, how often the receiver is looked at to see whether it is done: the run
+// may end up to this much later than it could, where a look at every tick would cost more than
+// the ticks it saves.
+constexpr pc::MachineTime kDoneLookCycles = 16 * radio::kCaptureTickCycles;
+
+}  // namespace
 
 VirtualClock::VirtualClock(KeyFeeder& keys, const radio::InputProgress& input,
                            bool endWhenScriptDone, ReceiverDone* done)
@@ -21,9 +29,13 @@ void VirtualClock::releaseKeys() {
     }
     keys_.release(now_, inputEnd);
     keysDueAt_ = std::max(now_ + 1, keys_.nextMayOpenAt(inputEnd));
-    if (watchingTheEnd() && inputEnd) {
-        // From the input's end on, the receiver is looked at every tick until it is done.
-        keysDueAt_ = std::max(now_ + 1, std::min(keysDueAt_, *inputEnd));
+    if (watchingTheEnd()) {
+        // Before the input's end now and then, from it on every tick, until the receiver is done.
+        pc::MachineTime lookAgain = now_ + kDoneLookCycles;
+        if (inputEnd) {
+            lookAgain = std::min(lookAgain, *inputEnd);
+        }
+        keysDueAt_ = std::max(now_ + 1, std::min(keysDueAt_, lookAgain));
     }
 }
 

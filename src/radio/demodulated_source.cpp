@@ -495,6 +495,34 @@ uint64_t DemodulatedSource::overruns() const {
     return overruns_.load(std::memory_order_relaxed) + input_->overruns();
 }
 
+bool DemodulatedSource::startMayComeFrom(pc::MachineTime t) {
+    if (options_.pacing != Pacing::Pipelined || reader_.joinable()) {
+        return true;
+    }
+    const uint64_t n = sampleAt(t);
+    if (startFoundAt_ && *startFoundAt_ >= n) {
+        return true;
+    }
+    // As far as the ring holds beside what the receiver may still ask for.
+    const uint64_t room = ringSize_ - 2 * blockSize_;
+    while (!ended_.load(std::memory_order_relaxed) &&
+           written_.load(std::memory_order_relaxed) + blockSize_ <= n + room) {
+        produce();
+    }
+    if (!ended_.load(std::memory_order_relaxed)) {
+        return true;
+    }
+    const uint64_t w = written_.load(std::memory_order_relaxed);
+    for (uint64_t i = std::max(n, startsLookedTo_); i < w; ++i) {
+        if (UnpackOutputs(ring_[i & ringMask_]).start != 0) {
+            startFoundAt_ = i;
+            return true;
+        }
+    }
+    startsLookedTo_ = w;
+    return false;
+}
+
 std::optional<pc::MachineTime> DemodulatedSource::endTime() const {
     if (isLive()) {
         if (!ended_.load(std::memory_order_acquire)) {

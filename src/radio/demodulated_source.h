@@ -79,6 +79,9 @@ public:
     bool looksAhead() const override { return lookahead_.has_value(); }
     std::optional<PictureAhead> pictureAhead(std::size_t index, pc::MachineTime before) override;
     std::vector<PictureAhead> picturesFound() const override;
+    // Told where this thread demodulates the input itself, to its end as far as the ring holds:
+    // so the answer is the same whenever it is asked.
+    bool startMayComeFrom(pc::MachineTime t) override;
 
 private:
     // Reads and demodulates one block into the ring; false once the input has ended.
@@ -133,6 +136,10 @@ private:
     std::atomic<bool> ended_{false};
     std::atomic<bool> stop_{false};
     std::optional<uint64_t> knownLength_;
+    // startMayComeFrom's: the first start output found at or after a sample asked for, and how
+    // far the outputs have been looked through for one.
+    std::optional<uint64_t> startFoundAt_;
+    uint64_t startsLookedTo_ = 0;
     WaitPoint dataWait_;  // the receiver waits for the reader
     // What the receiver waits for: written beyond, or settled up to, this sample.
     static constexpr uint64_t kNobodyWaits = UINT64_MAX;

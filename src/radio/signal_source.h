@@ -72,6 +72,12 @@ public:
     // Every picture found so far, as it stands now (a picture's lines and measures are complete
     // once it is over); without waiting.
     virtual std::vector<PictureAhead> picturesFound() const { return {}; }
+    // Whether a picture start may come at or after source time t: false only where the source
+    // can tell every output up to its end, and none of them is a start.
+    virtual bool startMayComeFrom(pc::MachineTime t) {
+        (void)t;
+        return true;
+    }
 };
 
 // One capture tick: the timer divisor of every SSTV mode.

@@ -1,7 +1,8 @@
 // A decode's run ends as soon as the receiver has drawn all it can of the input: within the
 // line the input ended in (the three lines of a colour row) after the input's end, for a file, a
 // pipe and a line script alike, with a picture cut short written as far as it came and its lines
-// counted as far as the input went.
+// counted as far as the input went; and, where a file's last picture is whole and nothing starts
+// after it, before the file's end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -41,14 +42,22 @@ struct RunEndCase {
     // whole picture is followed by the recording's short silence.
     double linesSent;
     int linesReceived;  // the lines that hold any of the input
-    int linesRunOn;     // the lines the capture may run through after the input's end
+    // The run ends after the input's end, up to this many lines later (the capture runs on
+    // through the rest of the line the input ended in); negative: this long before the end.
+    double linesRunOn;
 };
 
+// The silence after a whole picture.
+constexpr double kTailLines = -testing_support::kTailSeconds / 0.0625;
+
 const RunEndCase kCases[] = {
-    {"WholeGreyFile", Feed::File, 0, 128, 128, 0},
+    // The picture is in and the silence after it holds no start: the file need not be read on.
+    {"WholeGreyFile", Feed::File, 0, 128, 128, kTailLines + 1},
     {"GreyFileCutInALine", Feed::File, 0, 40.5, 41, 1},
     // The row of the green line it ends in needs the blue line after it.
     {"ColourFileCutInALine", Feed::File, 5, 100.5, 101, 3},
+    // A pipe's end is known only once it closes.
+    {"WholeGreyPipe", Feed::Pipe, 0, 128, 128, 0},
     {"GreyPipeCutInALine", Feed::Pipe, 0, 40.5, 41, 1},
     {"LineScriptEndingWithALine", Feed::LineScript, 1, 100, 100, 1},
 };
@@ -148,13 +157,13 @@ TEST_P(DecodeRunEnd, EndsWithinTheLineTheInputEndedInAndKeepsThePicture) {
     ASSERT_EQ(code, 0);
 
     ASSERT_TRUE(observer_.inputEnd.has_value());
-    const pc::MachineTime end = *observer_.inputEnd;
-    EXPECT_GE(observer_.stoppedAt, end) << "Q only once the input is over";
-    const pc::MachineTime runOn =
-        pc::machineTimeFromSeconds(c.linesRunOn * entry.lineTime) +
-        static_cast<pc::MachineTime>(kRowTicks) * radio::kCaptureTickCycles;
-    EXPECT_LE(observer_.stoppedAt - end, runOn)
-        << pc::secondsFromMachineTime(observer_.stoppedAt - end) << " s after the input's end";
+    const double afterEnd = pc::secondsFromMachineTime(observer_.stoppedAt) -
+                            pc::secondsFromMachineTime(*observer_.inputEnd);
+    const double rowSeconds = pc::secondsFromMachineTime(kRowTicks * radio::kCaptureTickCycles);
+    if (c.linesRunOn >= 0) {
+        EXPECT_GE(afterEnd, 0) << "Q only once the input is over";
+    }
+    EXPECT_LE(afterEnd, c.linesRunOn * entry.lineTime + rowSeconds);
 
     ASSERT_EQ(pictures_.size(), 1u);
     const host::ReceivedPicture& picture = pictures_[0];

@@ -259,6 +259,34 @@ TEST(DemodulatedSource, APictureFoundBeforeItsEndIsCompletedAtItsEnd) {
     }
 }
 
+// A start ahead is told only where the receiver's own thread demodulates the input: then right
+// whatever is asked, a start found ahead or none to the end, and the outputs as they would be.
+TEST(DemodulatedSource, TellsWhetherAStartComesOnlyWhereItDemodulatesItself) {
+    const double rate = 11025;
+    const std::vector<float> audio =
+        testing_support::Receive(testing_support::SmoothTransmission(0, 6), rate, {});
+    const std::vector<uint8_t> expected = DemodulatedDirectly(audio, rate);
+    for (const DemodulatedSourceOptions& options :
+         FilePacings({Pacing::OnDemand, Pacing::Pipelined})) {
+        DemodulatedSource source(std::make_unique<MemoryInput>(audio, 11025), options);
+        const bool tells = options.pacing == Pacing::Pipelined && !options.readerThread;
+        const pc::MachineTime end = *source.endTime();
+        bool told = false;
+        for (pc::MachineTime t = 0; t < end + 1000; t += 997) {
+            const auto n = static_cast<size_t>(static_cast<double>(t) * rate / pc::kTimerInputHz);
+            const bool startAhead =
+                std::any_of(expected.begin() + static_cast<long>(std::min(n, expected.size())),
+                            expected.end(), [](uint8_t o) { return UnpackOutputs(o).start; });
+            ASSERT_EQ(source.startMayComeFrom(t), startAhead || !tells) << t;
+            told = told || !startAhead;
+            if (t < end) {
+                ASSERT_EQ(PackOutputs(source.outputsAt(t)), expected[n]) << t;
+            }
+        }
+        EXPECT_TRUE(told) << "the test asks after the last start too";
+    }
+}
+
 std::set<std::string> Threads() {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
