@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "capture/capture_state.h"
 #include "platform/machine.h"
 #include "radio/demodulator_lines.h"
 #include "radio/signal_source.h"
@@ -23,6 +24,9 @@ public:
     // At a wait of the program, machine time now, with the input's end once known: the machine
     // time at which the receiver was done with the input, once it is.
     std::optional<pc::MachineTime> at(pc::MachineTime now, std::optional<pc::MachineTime> inputEnd);
+    // Before the input's end only a receiver with no picture in progress can be done: the look
+    // that is taken now and then.
+    static bool noPictureInProgress() { return captureLineIndex == highestLineIndex; }
     // The last line that holds any of the input's samples, -1 for none; known once the input has
     // ended.
     std::optional<int> lastInputLine() const { return lastInputLine_; }

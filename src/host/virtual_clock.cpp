@@ -8,7 +8,7 @@ namespace {
 // Before the input's end, how often the receiver is looked at to see whether it is done: the run
 // may end up to this much later than it could, where a look at every tick would cost more than
 // the ticks it saves.
-constexpr pc::MachineTime kDoneLookCycles = 16 * radio::kCaptureTickCycles;
+constexpr pc::MachineTime kDoneLookCycles = 64 * radio::kCaptureTickCycles;
 
 }  // namespace
 
@@ -20,7 +20,14 @@ void VirtualClock::releaseKeys() {
     // Asked at every tick, so the answer is a time, worked out once: an input's end, once known,
     // never moves earlier, so until machine time comes near the end last seen no key behind it is
     // due and the input need not be asked.
-    if (now_ < keysDueAt_) {
+    if (now_ >= keysDueAt_) {
+        releaseDueKeys();
+    }
+}
+
+void VirtualClock::releaseDueKeys() {
+    if (now_ < endWatchedAt_ && !ReceiverDone::noPictureInProgress()) {
+        keysDueAt_ = std::min(endWatchedAt_, now_ + kDoneLookCycles);
         return;
     }
     const std::optional<pc::MachineTime> inputEnd = input_.endedAt();
@@ -29,13 +36,12 @@ void VirtualClock::releaseKeys() {
     }
     keys_.release(now_, inputEnd);
     keysDueAt_ = std::max(now_ + 1, keys_.nextMayOpenAt(inputEnd));
-    if (watchingTheEnd()) {
-        // Before the input's end now and then, from it on every tick, until the receiver is done.
-        pc::MachineTime lookAgain = now_ + kDoneLookCycles;
-        if (inputEnd) {
-            lookAgain = std::min(lookAgain, *inputEnd);
-        }
-        keysDueAt_ = std::max(now_ + 1, std::min(keysDueAt_, lookAgain));
+    endWatchedAt_ = 0;
+    if (watchingTheEnd() && inputEnd) {
+        // From the input's end on the receiver is looked at every tick until it is done; before
+        // it now and then, and only a receiver with no picture in progress closely.
+        endWatchedAt_ = *inputEnd;
+        keysDueAt_ = std::max(now_ + 1, std::min(*inputEnd, now_ + kDoneLookCycles));
     }
 }
 

@@ -29,6 +29,8 @@ public:
 
 private:
     void releaseKeys();
+    // Out of line, so that the look at every tick stays a comparison.
+    [[gnu::noinline]] void releaseDueKeys();
     // The next keys wait for the end of the input, and may come before their delay is out.
     bool watchingTheEnd() const { return done_ != nullptr && keys_.waitsForInputEnd(); }
 
@@ -40,6 +42,9 @@ private:
     // No key can be due before this: the keys were released for the machine time before it, and
     // the next group's gate opens no earlier.
     pc::MachineTime keysDueAt_ = 0;
+    // The input's end, while keys wait for it and the receiver may be done before: until then a
+    // look that finds a picture in progress goes no further.
+    pc::MachineTime endWatchedAt_ = 0;
 };
 
 }  // namespace host

@@ -4,9 +4,27 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 
 namespace radio {
 namespace {
+
+// The first of count packed outputs that is a picture start, or count: eight at a time.
+std::size_t FirstStart(const uint8_t* packed, std::size_t count) {
+    constexpr uint8_t kStart = PackOutputs({0, 1, 0});
+    constexpr uint64_t kStartInEveryByte = kStart * uint64_t{0x0101010101010101};
+    std::size_t i = 0;
+    for (uint64_t eight = 0; i + sizeof eight <= count; i += sizeof eight) {
+        std::memcpy(&eight, packed + i, sizeof eight);
+        if ((eight & kStartInEveryByte) != 0) {
+            break;
+        }
+    }
+    while (i < count && (packed[i] & kStart) == 0) {
+        ++i;
+    }
+    return i;
+}
 
 // Samples read and demodulated at a time: a file in large blocks, for fewer reads and wake-ups;
 // a live input in small ones, so that its ring stays short.
@@ -513,11 +531,15 @@ bool DemodulatedSource::startMayComeFrom(pc::MachineTime t) {
         return true;
     }
     const uint64_t w = written_.load(std::memory_order_relaxed);
-    for (uint64_t i = std::max(n, startsLookedTo_); i < w; ++i) {
-        if (UnpackOutputs(ring_[i & ringMask_]).start != 0) {
-            startFoundAt_ = i;
+    // Piece by piece up to where the ring wraps.
+    for (uint64_t i = std::max(n, startsLookedTo_); i < w;) {
+        const uint64_t piece = std::min(w, (i | ringMask_) + 1) - i;
+        const std::size_t at = FirstStart(ring_.get() + (i & ringMask_), piece);
+        if (at < piece) {
+            startFoundAt_ = i + at;
             return true;
         }
+        i += piece;
     }
     startsLookedTo_ = w;
     return false;
