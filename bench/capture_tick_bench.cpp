@@ -15,7 +15,7 @@ void BM_CaptureTickStoringSample(benchmark::State& state) {
     testing_support::CaptureRig rig("40 0 1 0\n100000000 0 0 9\n");
     rig.ticks(100);
     for (auto _ : state) {
-        pc::runTimerInterruptsUpTo(pc::nextTimerInterrupt());
+        pc::runNextTimerInterrupt();  // as virtual time raises each tick
     }
     benchmark::DoNotOptimize(captureLineIndex);
 }

@@ -37,8 +37,18 @@ void Uart::reset(uint16_t base, ModemLines* lines) {
     } else {
         claimLatchedPort(control, this, &Uart::read, &registers_[kModemControl], kModemControlBits);
     }
-    claimPorts(static_cast<uint16_t>(base + kModemStatus), 1, this, &Uart::readModemStatus,
-               &Uart::write);
+    claimModemStatus();
+}
+
+void Uart::detach() {
+    lines_ = nullptr;
+    hearsControl_ = false;
+    claimModemStatus();
+}
+
+void Uart::claimModemStatus() {
+    claimPorts(static_cast<uint16_t>(base_ + kModemStatus), 1, this,
+               lines_ != nullptr ? &Uart::readModemStatus : &Uart::readUnwiredStatus, &Uart::write);
 }
 
 // The register a port number selects; the bus hands on the port as the program gave it, with
@@ -60,11 +70,12 @@ void Uart::write(void* self, uint16_t port, uint8_t value) {
     }
 }
 
+uint8_t Uart::readUnwiredStatus(void* /*self*/, uint16_t /*port*/) {
+    return 0;
+}
+
 uint8_t Uart::readModemStatus(void* self, uint16_t /*port*/) {
     const auto& uart = *static_cast<const Uart*>(self);
-    if (uart.lines_ == nullptr) {
-        return 0;
-    }
     const MachineTime t = machineTime();
     const uint8_t control = uart.modemControl();
     const uint8_t status = uart.lines_->holdsStatusAt(t) ? uart.lines_->heldStatus(control)

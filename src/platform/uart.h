@@ -10,10 +10,7 @@ namespace pc {
 class Uart {
 public:
     void reset(uint16_t base, ModemLines* lines);
-    void detach() {
-        lines_ = nullptr;
-        hearsControl_ = false;
-    }
+    void detach();
     uint8_t modemControl() const { return registers_[kModemControl]; }
 
 private:
@@ -25,6 +22,9 @@ private:
     static void write(void* self, uint16_t port, uint8_t value);
     // The two registers that a program polls at every tick, claimed on their own.
     static uint8_t readModemStatus(void* self, uint16_t port);
+    // With nothing wired to the port every input reads 0.
+    static uint8_t readUnwiredStatus(void* self, uint16_t port);
+    void claimModemStatus();
     static void writeModemControl(void* self, uint16_t port, uint8_t value);
 
     uint16_t base_ = 0;

@@ -257,6 +257,9 @@ TEST(ModemLines, RtsSelectsBetweenTheDetectorsAndTheLevel) {
     outportb(kCom2ModemControl, kModemControlRts);
     EXPECT_EQ(inportb(kCom2ModemControl), kModemControlRts);
     EXPECT_EQ(inportb(status), 0x90) << "level 9";
+    pc::powerOff();
+    EXPECT_EQ(inportb(status), 0) << "unwired once the machine is off";
+    EXPECT_EQ(inportb(kCom2ModemControl), kModemControlRts) << "the register stays as it was";
     pc::powerOn(pc::MachineSetup{});
 }
 
