@@ -47,8 +47,8 @@ struct RunEndCase {
     double linesRunOn;
 };
 
-// The silence after a whole picture.
-constexpr double kTailLines = -testing_support::kTailSeconds / 0.0625;
+// The silence after a whole mode L picture, in its lines.
+const double kTailLines = -testing_support::kTailSeconds / kModeTable[0].lineTime;
 
 const RunEndCase kCases[] = {
     // The picture is in and the silence after it holds no start: the file need not be read on.
