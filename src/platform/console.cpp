@@ -38,10 +38,8 @@ CursorPosition cursorInWindow() {
             std::clamp(c.row, textWindow.top, textWindow.bottom)};
 }
 
-void blank(int left, int right, int row) {
-    for (int column = left; column <= right; ++column) {
-        video().setCell(column, row, {' ', attribute});
-    }
+void blank(int left, int right, int top, int bottom) {
+    video().fillCells(left, top, right, bottom, {' ', attribute});
 }
 
 void lineFeed(CursorPosition& c) {
@@ -117,15 +115,13 @@ void window(int left, int top, int right, int bottom) {
 }
 
 void clrscr() {
-    for (int row = pc::textWindow.top; row <= pc::textWindow.bottom; ++row) {
-        pc::blank(pc::textWindow.left, pc::textWindow.right, row);
-    }
+    pc::blank(pc::textWindow.left, pc::textWindow.right, pc::textWindow.top, pc::textWindow.bottom);
     pc::video().setCursor({pc::textWindow.left, pc::textWindow.top});
 }
 
 void clreol() {
     const pc::CursorPosition c = pc::cursorInWindow();
-    pc::blank(c.column, pc::textWindow.right, c.row);
+    pc::blank(c.column, pc::textWindow.right, c.row, c.row);
 }
 
 void gotoxy(int x, int y) {

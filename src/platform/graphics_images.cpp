@@ -1,11 +1,11 @@
 // Images in the library's plane format: a word width - 1, a word height - 1, then per row one
 // block of ceil(width / 8) bytes per plane, bit 7 leftmost; four planes come as 3, 2, 1, 0.
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
 #include "platform/graphics_state.h"
+#include "platform/plane_bits.h"
 
 namespace {
 
@@ -13,18 +13,6 @@ constexpr int kHeaderBytes = 4;
 constexpr unsigned kImageSizeSlack = 6;  // the header and a spare word
 constexpr unsigned kImageSizeLimit = 0xFFFF;
 constexpr int kPixelsPerByte = 8;
-
-// For each plane byte the eight pixels it holds as bytes 0 or 1, in screen order in memory.
-constexpr std::array<uint64_t, 256> kSpread = [] {
-    std::array<uint64_t, 256> table{};
-    for (unsigned b = 0; b < 256; ++b) {
-        for (unsigned k = 0; k < 8; ++k) {
-            const unsigned shift = std::endian::native == std::endian::little ? 8 * k : 8 * (7 - k);
-            table[b] |= uint64_t{(b >> (7 - k)) & 1} << shift;
-        }
-    }
-    return table;
-}();
 
 int bytesPerPlaneRow(int width) {
     return (width + kPixelsPerByte - 1) / kPixelsPerByte;
@@ -39,16 +27,13 @@ void writeWord(uint8_t* p, int value) {
     p[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
-// Bit `bit` of eight pixels from (x, y) rightwards, packed leftmost into bit 7; a plane of a
-// two-colour screen holds "lit".
-uint8_t packPlaneByte(int x, int y, int count, int bit, bool twoColour) {
-    uint8_t packed = 0;
-    for (int k = 0; k < count; ++k) {
-        const uint8_t colour = pc::video().pixel(x + k, y);
-        const bool set = twoColour ? colour != 0 : ((colour >> bit) & 1) != 0;
-        packed = static_cast<uint8_t>(packed | (set ? 0x80 >> k : 0));
+// Whether every byte of a row's plane blocks is 0: the row is colour 0 throughout.
+bool allZero(const uint8_t* bytes, std::size_t count) {
+    uint8_t any = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        any = static_cast<uint8_t>(any | bytes[i]);
     }
-    return packed;
+    return any == 0;
 }
 
 }  // namespace
@@ -83,15 +68,28 @@ void getimage(int left, int top, int right, int bottom, void* image) {
     const int height = std::abs(bottom - top) + 1;
     const int planes = library.screen->planes;
     const bool twoColour = planes == 1;
+    const std::size_t block = static_cast<std::size_t>(bytesPerPlaneRow(width));
+    const pc::VideoAdapter& adapter = pc::video();
+    // The part of each row that lies on the screen; the rest, and the last byte's spare bits,
+    // read as colour 0.
+    const int firstShown = std::max(x0, 0);
+    const int endShown = std::min(x0 + width, adapter.mode().width);
+    std::vector<uint8_t> colours(block * kPixelsPerByte);
     auto* out = static_cast<uint8_t*>(image);
     writeWord(out, width - 1);
     writeWord(out + 2, height - 1);
     out += kHeaderBytes;
     for (int y = y0; y < y0 + height; ++y) {
+        std::fill(colours.begin(), colours.end(), uint8_t{0});
+        if (y >= 0 && y < adapter.mode().height && firstShown < endShown) {
+            const uint8_t* const row = adapter.pixelRow(y);
+            std::copy(row + firstShown, row + endShown, colours.begin() + (firstShown - x0));
+        }
         for (int plane = planes - 1; plane >= 0; --plane) {
-            for (int x = x0; x < x0 + width; x += kPixelsPerByte) {
-                *out++ =
-                    packPlaneByte(x, y, std::min(kPixelsPerByte, x0 + width - x), plane, twoColour);
+            for (std::size_t j = 0; j < block; ++j) {
+                const uint64_t eight = pc::loadEightPixels(colours.data() + j * kPixelsPerByte);
+                *out++ = twoColour ? pc::planeByte(pc::litBytes(eight), 0)
+                                   : pc::planeByte(eight, static_cast<unsigned>(plane));
             }
         }
     }
@@ -113,29 +111,32 @@ void putimage(int left, int top, const void* image, int op) {
     }
     const int rows = std::min(height, screen.maxY - y + 1);
     const std::size_t block = static_cast<std::size_t>(bytesPerPlaneRow(width));
+    const std::size_t rowBytes = static_cast<std::size_t>(screen.planes) * block;
     const std::size_t fullBytes = static_cast<std::size_t>(width / kPixelsPerByte);
     const std::size_t tail = static_cast<std::size_t>(width % kPixelsPerByte);
     const bool fourPlanes = screen.planes == 4;
     const uint8_t* row = in + kHeaderBytes;
     pc::VideoAdapter& adapter = pc::video();
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < rows; ++r, row += rowBytes) {
         uint8_t* out = adapter.pixelRow(y + r) + x;
+        if (allZero(row, rowBytes)) {
+            std::fill(out, out + width, uint8_t{0});
+            continue;
+        }
         const auto eightPixels = [row, block, fourPlanes](std::size_t j) {
+            const auto& spread = pc::kPlaneByteSpread;
             if (!fourPlanes) {
-                return kSpread[row[j]];
+                return spread[row[j]];
             }
-            return kSpread[row[j]] << 3 | kSpread[row[block + j]] << 2 |
-                   kSpread[row[2 * block + j]] << 1 | kSpread[row[3 * block + j]];
+            return spread[row[j]] << 3 | spread[row[block + j]] << 2 |
+                   spread[row[2 * block + j]] << 1 | spread[row[3 * block + j]];
         };
         for (std::size_t j = 0; j < fullBytes; ++j, out += kPixelsPerByte) {
-            const uint64_t pixels = eightPixels(j);
-            std::memcpy(out, &pixels, sizeof pixels);
+            pc::storePixels(out, eightPixels(j), kPixelsPerByte);
         }
         if (tail != 0) {
-            const uint64_t pixels = eightPixels(fullBytes);
-            std::memcpy(out, &pixels, tail);
+            pc::storePixels(out, eightPixels(fullBytes), tail);
         }
-        row += static_cast<std::size_t>(screen.planes) * block;
     }
-    adapter.changed();
+    adapter.drew(x, y, x + width - 1, y + rows - 1);
 }

@@ -1,12 +1,16 @@
 // Viewports, clearing, the drawing colour and text in the 8 x 8 font.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/fonts.h"
 #include "platform/graphics_state.h"
+#include "platform/plane_bits.h"
 
 namespace {
 
 constexpr int kGlyphSize = 8;
+constexpr uint64_t kEachByte = 0x0101010101010101u;
+constexpr uint64_t kByteMask = 0xFF;
 
 bool validJustify(int justify) {
     return justify >= 0 && justify <= 2;
@@ -61,26 +65,40 @@ void outtextxy(int x, int y, const char* text) {
         return;
     }
     const pc::GraphicsLibrary& library = pc::graphicsLibrary();
-    const int width = static_cast<int>(std::strlen(text)) * kGlyphSize;
+    const int length = static_cast<int>(std::strlen(text));
+    const int width = length * kGlyphSize;
     const int left = library.viewport.left + x - library.horizontalJustify * width / 2;
     const int top =
         library.viewport.top + y - (TOP_TEXT - library.verticalJustify) * kGlyphSize / 2;
     pc::VideoAdapter& adapter = pc::video();
     const pc::GraphicsScreen& screen = *library.screen;
-    for (int i = 0; text[i] != '\0'; ++i) {
-        const pc::Glyph8x8& glyph = pc::kFont8x8[static_cast<uint8_t>(text[i])];
-        for (int row = 0; row < kGlyphSize; ++row) {
-            const int py = top + row;
+    const int endColumn = screen.maxX + 1;
+    const int firstRow = std::max(top, 0);
+    const int endRow = std::min(top + kGlyphSize, screen.maxY + 1);
+    const uint64_t colours = uint64_t{library.colour} * kEachByte;
+    for (int py = firstRow; py < endRow; ++py) {
+        uint8_t* const row = adapter.pixelRow(py);
+        const auto glyphRow = static_cast<std::size_t>(py - top);
+        for (int i = 0; i < length; ++i) {
+            const uint8_t bits = pc::kFont8x8[static_cast<uint8_t>(text[i])][glyphRow];
+            const int glyphLeft = left + i * kGlyphSize;
+            if (glyphLeft >= 0 && glyphLeft + kGlyphSize <= endColumn) {
+                // The glyph row's eight pixels at once: its set bits take the colour.
+                const uint64_t lit = pc::kPlaneByteSpread[bits] * kByteMask;
+                pc::storePixels(row + glyphLeft,
+                                (pc::loadEightPixels(row + glyphLeft) & ~lit) | (colours & lit),
+                                kGlyphSize);
+                continue;
+            }
             for (int column = 0; column < kGlyphSize; ++column) {
-                const int px = left + i * kGlyphSize + column;
-                if (((glyph[static_cast<std::size_t>(row)] << column) & 0x80) != 0 && px >= 0 &&
-                    py >= 0 && px <= screen.maxX && py <= screen.maxY) {
-                    adapter.pixelRow(py)[px] = library.colour;
+                const int px = glyphLeft + column;
+                if (((bits << column) & 0x80) != 0 && px >= 0 && px < endColumn) {
+                    row[px] = library.colour;
                 }
             }
         }
     }
-    adapter.changed();
+    adapter.drew(left, top, left + width - 1, top + kGlyphSize - 1);
 }
 
 void setcolor(int colour) {

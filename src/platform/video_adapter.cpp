@@ -2,6 +2,7 @@
 #include "platform/video_adapter.h"
 
 #include <algorithm>
+#include <new>
 
 namespace pc {
 namespace {
@@ -63,12 +64,10 @@ void VideoAdapter::reset() {
 
 void VideoAdapter::setTextMode() {
     if (mode_.graphics) {
-        // The screen's memory becomes the last graphics screen as it stands: nothing is copied.
-        std::vector<Rgb> palette = shownPalette();
-        saved_ = ScreenImage{mode_.width, mode_.height, std::move(pixels_), std::move(palette)};
+        // The pixel memory keeps the last graphics screen as it stands: nothing is copied.
+        saved_ = SavedScreen{mode_, shownPalette()};
     }
     mode_ = VideoMode{};
-    pixels_.clear();
     cells_.fill(TextCell{});
     cursor_ = {};
     loadDefaultPalette();
@@ -76,16 +75,37 @@ void VideoAdapter::setTextMode() {
 }
 
 void VideoAdapter::setGraphicsMode(int width, int height, int colours, ColourOutput output) {
-    mode_ = {true, width, height, colours, output};
-    if (saved_) {
-        // Out of sight while a graphics screen is shown: its memory, already touched, is reused.
-        pixels_ = std::move(saved_->pixels);
-        saved_.reset();
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (size > pixelCapacity_) {
+        // Fresh memory comes zeroed, and the system maps its pages only once they are drawn on.
+        pixels_.reset(static_cast<uint8_t*>(std::calloc(size, 1)));
+        if (!pixels_) {
+            throw std::bad_alloc();
+        }
+        pixelCapacity_ = size;
+        drawn_ = {};
+    } else {
+        clearDrawn();
     }
-    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    drawnRowLength_ = width;
+    mode_ = {true, width, height, colours, output};
+    saved_.reset();
     cursor_ = {};
     loadDefaultPalette();
     changed();
+}
+
+void VideoAdapter::clearDrawn() {
+    if (drawn_.empty()) {
+        return;
+    }
+    const auto at = [this](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(drawnRowLength_) +
+               static_cast<std::size_t>(x);
+    };
+    std::fill(pixels_.get() + at(drawn_.left, drawn_.top),
+              pixels_.get() + at(drawn_.right, drawn_.bottom) + 1, uint8_t{0});
+    drawn_ = {};
 }
 
 void VideoAdapter::loadDefaultPalette() {
@@ -103,19 +123,50 @@ uint8_t VideoAdapter::pixel(int x, int y) const {
     if (!mode_.graphics || x < 0 || y < 0 || x >= mode_.width || y >= mode_.height) {
         return 0;
     }
-    return pixels_[static_cast<std::size_t>(y) * rowLength() + static_cast<std::size_t>(x)];
+    return pixelRow(y)[x];
+}
+
+VideoAdapter::Box VideoAdapter::onScreen(int left, int top, int right, int bottom) const {
+    return {std::max(left, 0), std::max(top, 0), std::min(right, mode_.width - 1),
+            std::min(bottom, mode_.height - 1)};
+}
+
+void VideoAdapter::extendDrawn(const Box& box) {
+    if (box.empty()) {
+        return;
+    }
+    drawn_ = drawn_.empty()
+                 ? box
+                 : Box{std::min(drawn_.left, box.left), std::min(drawn_.top, box.top),
+                       std::max(drawn_.right, box.right), std::max(drawn_.bottom, box.bottom)};
+}
+
+void VideoAdapter::drew(int left, int top, int right, int bottom) {
+    if (mode_.graphics) {
+        extendDrawn(onScreen(left, top, right, bottom));
+    }
+    changed();
 }
 
 void VideoAdapter::fill(int left, int top, int right, int bottom, uint8_t colour) {
     if (!mode_.graphics) {
         return;
     }
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, mode_.width - 1);
-    bottom = std::min(bottom, mode_.height - 1);
-    for (int y = top; y <= bottom && left <= right; ++y) {
-        std::fill(pixelRow(y) + left, pixelRow(y) + right + 1, colour);
+    Box box = onScreen(left, top, right, bottom);
+    if (colour == 0) {
+        // Outside what was drawn on, the screen is colour 0 already.
+        const bool coversDrawn = box.left <= drawn_.left && box.top <= drawn_.top &&
+                                 box.right >= drawn_.right && box.bottom >= drawn_.bottom;
+        box = {std::max(box.left, drawn_.left), std::max(box.top, drawn_.top),
+               std::min(box.right, drawn_.right), std::min(box.bottom, drawn_.bottom)};
+        if (coversDrawn) {
+            drawn_ = {};
+        }
+    } else {
+        extendDrawn(box);
+    }
+    for (int y = box.top; y <= box.bottom && box.left <= box.right; ++y) {
+        std::fill(pixelRow(y) + box.left, pixelRow(y) + box.right + 1, colour);
     }
     changed();
 }
@@ -184,6 +235,18 @@ void VideoAdapter::setCell(int column, int row, TextCell cell) {
     changed();
 }
 
+void VideoAdapter::fillCells(int left, int top, int right, int bottom, TextCell cell) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, kTextColumns - 1);
+    bottom = std::min(bottom, kTextRows - 1);
+    for (int row = top; row <= bottom && left <= right; ++row) {
+        const auto first = cells_.begin() + row * kTextColumns;
+        std::fill(first + left, first + right + 1, cell);
+    }
+    changed();
+}
+
 void VideoAdapter::scrollUp(int left, int top, int right, int bottom, uint8_t attribute) {
     left = std::max(left, 0);
     top = std::max(top, 0);
@@ -216,15 +279,22 @@ std::vector<Rgb> VideoAdapter::shownPalette() const {
     return palette;
 }
 
-ScreenImage VideoAdapter::currentScreen() const {
-    return {mode_.width, mode_.height, pixels_, shownPalette()};
+ScreenImage VideoAdapter::screenOf(const VideoMode& mode, std::vector<Rgb> palette) const {
+    const uint8_t* const pixels = pixels_.get();
+    return {mode.width, mode.height,
+            std::vector<uint8_t>(pixels, pixels + static_cast<std::size_t>(mode.width) *
+                                                      static_cast<std::size_t>(mode.height)),
+            std::move(palette)};
 }
 
 std::optional<ScreenImage> VideoAdapter::lastGraphicsScreen() const {
     if (mode_.graphics) {
-        return currentScreen();
+        return screenOf(mode_, shownPalette());
     }
-    return saved_;
+    if (saved_) {
+        return screenOf(saved_->mode, saved_->palette);
+    }
+    return std::nullopt;
 }
 
 }  // namespace pc

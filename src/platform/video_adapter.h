@@ -4,7 +4,9 @@
 // graphics library, the console and the video BIOS drive it; the host reads it to show the screen.
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -84,12 +86,14 @@ public:
     void setGraphicsMode(int width, int height, int colours, ColourOutput output);
     const VideoMode& mode() const { return mode_; }
 
-    // Graphics screen, one byte per pixel. Whoever writes through pixelRow calls changed() after.
+    // Graphics screen, one byte per pixel. Whoever writes through pixelRow calls drew() after,
+    // with a box (inclusive, on the screen) around every pixel written.
     uint8_t pixel(int x, int y) const;
-    uint8_t* pixelRow(int y) { return pixels_.data() + static_cast<std::size_t>(y) * rowLength(); }
+    uint8_t* pixelRow(int y) { return pixels_.get() + static_cast<std::size_t>(y) * rowLength(); }
     const uint8_t* pixelRow(int y) const {
-        return pixels_.data() + static_cast<std::size_t>(y) * rowLength();
+        return pixels_.get() + static_cast<std::size_t>(y) * rowLength();
     }
+    void drew(int left, int top, int right, int bottom);
     void fill(int left, int top, int right, int bottom, uint8_t colour);
 
     // Palette registers (6 bits) and DAC entries (6-bit components).
@@ -104,6 +108,8 @@ public:
     // Text screen.
     TextCell cell(int column, int row) const;
     void setCell(int column, int row, TextCell cell);
+    // Sets the cells of the columns left to right of the rows top to bottom (0-based, inclusive).
+    void fillCells(int left, int top, int right, int bottom, TextCell cell);
     // Moves the rows top + 1 to bottom of the columns left to right up by one and blanks the
     // bottom row with the attribute (0-based, inclusive).
     void scrollUp(int left, int top, int right, int bottom, uint8_t attribute);
@@ -121,14 +127,36 @@ public:
     std::optional<ScreenImage> lastGraphicsScreen() const;
 
 private:
+    // Inclusive; none when left > right.
+    struct Box {
+        int left = 0;
+        int top = 0;
+        int right = -1;
+        int bottom = -1;
+        bool empty() const { return left > right || top > bottom; }
+    };
+    struct FreeMemory {
+        void operator()(uint8_t* memory) const { std::free(memory); }
+    };
+
     std::size_t rowLength() const { return static_cast<std::size_t>(mode_.width); }
-    ScreenImage currentScreen() const;
+    Box onScreen(int left, int top, int right, int bottom) const;
+    void extendDrawn(const Box& box);
+    ScreenImage screenOf(const VideoMode& mode, std::vector<Rgb> palette) const;
+    // The pixel memory all colour 0 again, writing only what was drawn on.
+    void clearDrawn();
     // The light of each colour number of the graphics mode.
     std::vector<Rgb> shownPalette() const;
     void loadDefaultPalette();
 
     VideoMode mode_;
-    std::vector<uint8_t> pixels_;
+    // Kept from one graphics mode to the next, and while the text screen is shown.
+    std::unique_ptr<uint8_t[], FreeMemory> pixels_;
+    std::size_t pixelCapacity_ = 0;
+    // Outside this box, in rows of drawnRowLength_ pixels, the pixel memory holds colour 0: the
+    // clearing of a mode switch or of a fill with 0 writes only inside it.
+    Box drawn_;
+    int drawnRowLength_ = 0;
     std::array<TextCell, kTextColumns * kTextRows> cells_{};
     std::array<uint8_t, kPaletteRegisters> registers_{};
     std::array<std::array<uint8_t, 3>, kDacEntries> dac_{};
@@ -136,7 +164,13 @@ private:
     Monitor monitor_;
     uint64_t changes_ = 0;
     uint64_t paletteChanges_ = 0;
-    std::optional<ScreenImage> saved_;
+    // The last graphics screen's mode and light, after the adapter left it; its pixels are
+    // still in the pixel memory.
+    struct SavedScreen {
+        VideoMode mode;
+        std::vector<Rgb> palette;
+    };
+    std::optional<SavedScreen> saved_;
 };
 
 VideoAdapter& video();

@@ -8,6 +8,7 @@
 #include "capture/line_store.h"
 #include "mode/picture_geometry.h"
 #include "platform/graphics.h"
+#include "platform/plane_bits.h"
 #include "render/image_row.h"
 
 const uint8_t DitherMatrix[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 14, 7, 13, 5};
@@ -34,22 +35,13 @@ uint8_t* planeRow(unsigned k) {
     return ImageRow + kImageRowData + k * bytesPerPlaneRow;
 }
 
-// Eight columns' colours, column k in byte k: bit b of each, column 0 in bit 7 of the result.
-// The multiplier moves bit 8k to bit 63 - k, and no two of its partial products meet.
-inline uint8_t bitOfEach(uint64_t colours, unsigned b) {
-    constexpr uint64_t kBit0OfEachByte = 0x0101010101010101u;
-    constexpr uint64_t kGather = 0x8040201008040201u;
-    constexpr unsigned kTopByte = 56;
-    return static_cast<uint8_t>((((colours >> b) & kBit0OfEachByte) * kGather) >> kTopByte);
-}
-
 // The same byte of each of kPlanes plane rows from up to eight columns' colours, the highest of
 // kPlanes bits into the first plane row; a short last group keeps its first column in bit 7.
 template <unsigned kPlanes>
 inline void storeGroup(uint8_t* out, unsigned planeBytes, uint64_t colours) {
 #pragma GCC unroll 4
     for (unsigned p = 0; p < kPlanes; ++p) {
-        out[p * planeBytes] = bitOfEach(colours, kPlanes - 1 - p);
+        out[p * planeBytes] = pc::planeByte(colours, kPlanes - 1 - p);
     }
 }
 

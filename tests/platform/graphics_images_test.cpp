@@ -40,6 +40,24 @@ TEST_F(Images, PutImageReadsHeaderPlaneOrderAndThePartialLastByte) {
     EXPECT_EQ(pc::video().pixel(20, 32), 6);
 }
 
+TEST_F(Images, PutImageDrawsARowOfColour0OverWhatWasThere) {
+    for (const int planes : {4, 1}) {
+        ASSERT_EQ(enter(planes == 4 ? VGA : HERCMONO, planes == 4 ? 2 : 0), grOk);
+        pc::video().fill(0, 0, getmaxx(), getmaxy(), 6);
+        // Eleven wide: its rows end in a short byte; the middle row is all 0.
+        const auto image = testing_support::packImage(
+            11, 3, planes, [](int x, int y) { return y == 1 ? 0 : 1 + x % 3; });
+        putimage(40, 50, image.data(), COPY_PUT);
+        for (int x = 39; x <= 51; ++x) {
+            const bool inside = x >= 40 && x <= 50;
+            const int above = !inside ? 6 : planes == 4 ? 1 + (x - 40) % 3 : 1;
+            EXPECT_EQ(pc::video().pixel(x, 50), above) << planes << " planes, x " << x;
+            EXPECT_EQ(pc::video().pixel(x, 51), inside ? 0 : 6) << planes << " planes, x " << x;
+            EXPECT_EQ(pc::video().pixel(x, 52), above) << planes << " planes, x " << x;
+        }
+    }
+}
+
 TEST_F(Images, GetImageWritesTheSameBytes) {
     ASSERT_EQ(enter(EGA, 1), grOk);
     putimage(3, 5, kTenByTwo.data(), COPY_PUT);
