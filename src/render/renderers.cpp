@@ -10,6 +10,7 @@
 #include "platform/graphics.h"
 #include "platform/plane_bits.h"
 #include "render/image_row.h"
+#include "render/repeated_rows.h"
 
 const uint8_t DitherMatrix[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 14, 7, 13, 5};
 
@@ -154,16 +155,27 @@ void RenderColourPlanes() {
     drawRow(row);
 }
 
+// The grey renderers' rows do not depend on the row's place: a row that shows the lines of the
+// row before, unchanged, is that row again.
 void RenderBwGrey16() {
     const uint16_t row = displayRow;
-    const uint8_t* line = LineBuffer(yMap[row]);
-    packColumns<4>(planeRow(0), [&](unsigned i, unsigned) { return unsigned{line[xMap[i]]}; });
+    const RowLines shown{{LineBuffer(yMap[row])}, 1};
+    if (const RowLines* lines = LinesToPack(&RenderBwGrey16, shown)) {
+        const uint8_t* line = lines->line[0];
+        packColumns<4>(planeRow(0), [&](unsigned i, unsigned) { return unsigned{line[xMap[i]]}; });
+        PackedRowKept();
+    }
     drawRow(row);
 }
 
 void RenderColourGrey16() {
     const uint16_t row = displayRow;
-    const ColourLines lines = colourLinesOf(row);
-    packColumns<4>(planeRow(0), [&](unsigned i, unsigned) { return meanAt(lines, xMap[i]); });
+    const ColourLines scans = colourLinesOf(row);
+    const RowLines shown{{scans.first, scans.second, scans.third}, 3};
+    if (const RowLines* lines = LinesToPack(&RenderColourGrey16, shown)) {
+        const ColourLines copies{lines->line[0], lines->line[1], lines->line[2]};
+        packColumns<4>(planeRow(0), [&](unsigned i, unsigned) { return meanAt(copies, xMap[i]); });
+        PackedRowKept();
+    }
     drawRow(row);
 }

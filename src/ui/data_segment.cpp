@@ -8,6 +8,7 @@
 #include "mode/sample_clock.h"
 #include "render/colour_order.h"
 #include "render/image_row.h"
+#include "render/repeated_rows.h"
 #include "ui/main_program.h"
 
 void LoadDataSegment() {
@@ -19,5 +20,6 @@ void LoadDataSegment() {
     LoadSampleClockData();
     LoadColourOrderData();
     LoadImageRowData();
+    LoadRepeatedRowsData();
     LoadMainProgramData();
 }

@@ -33,8 +33,7 @@ const std::vector<Writer>& Writers() {
     static const std::vector<Writer> writers = {
         {"putimage",
          [](int x, int y) {
-             const auto image =
-                 testing_support::packImage(10, 2, 4, [](int, int) { return 5; });
+             const auto image = testing_support::packImage(10, 2, 4, [](int, int) { return 5; });
              putimage(x, y, image.data(), COPY_PUT);
          }},
         {"outtextxy", [](int x, int y) { outtextxy(x, y, "\xDB"); }},
@@ -142,11 +141,11 @@ struct GetCase {
 
 TEST_F(ScreenClearing, GetImageReadsTheScreenAndZeroOffIt) {
     const GetCase cases[] = {
-        {VGA, 2, 3, 5, 12, 6},        // ten wide: a short last byte
-        {VGA, 2, 8, 0, 23, 3},        // sixteen wide: none
-        {VGA, 2, -3, -2, 9, 1},       // past the left and top edges
-        {VGA, 2, 630, 475, 645, 482}, // past the right and bottom edges
-        {VGA, 2, 12, 6, 3, 5},        // corners in the other order
+        {VGA, 2, 3, 5, 12, 6},         // ten wide: a short last byte
+        {VGA, 2, 8, 0, 23, 3},         // sixteen wide: none
+        {VGA, 2, -3, -2, 9, 1},        // past the left and top edges
+        {VGA, 2, 630, 475, 645, 482},  // past the right and bottom edges
+        {VGA, 2, 12, 6, 3, 5},         // corners in the other order
         {HERCMONO, 0, 700, 340, 725, 347},
         {CGA, 4, -5, 0, 20, 2},
     };
@@ -156,7 +155,8 @@ TEST_F(ScreenClearing, GetImageReadsTheScreenAndZeroOffIt) {
         // Blocks of every colour number; two-colour screens show any but 0 as lit.
         for (int y = 0; y < screen.height; y += 4) {
             for (int x = 0; x < screen.width; x += 4) {
-                pc::video().fill(x, y, x + 3, y + 3, static_cast<uint8_t>((x / 4 * 3 + y / 4 * 5) % 16));
+                pc::video().fill(x, y, x + 3, y + 3,
+                                 static_cast<uint8_t>((x / 4 * 3 + y / 4 * 5) % 16));
             }
         }
         const int planes = c.driver == VGA ? 4 : 1;
@@ -168,8 +168,9 @@ TEST_F(ScreenClearing, GetImageReadsTheScreenAndZeroOffIt) {
             width, height, planes, [&](int x, int y) { return pc::video().pixel(x0 + x, y0 + y); });
         std::vector<uint8_t> image(expected.size() + 2, 0xEE);
         getimage(c.left, c.top, c.right, c.bottom, image.data());
-        EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + static_cast<long>(expected.size())),
-                  expected)
+        EXPECT_EQ(
+            std::vector<uint8_t>(image.begin(), image.begin() + static_cast<long>(expected.size())),
+            expected)
             << "driver " << c.driver << " (" << c.left << "," << c.top << ")-(" << c.right << ","
             << c.bottom << ")";
         EXPECT_EQ(image[expected.size()], 0xEE) << "nothing written past the image";
