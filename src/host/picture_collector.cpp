@@ -29,15 +29,26 @@ void PictureCollector::keepRows(int first, int end) {
     const pc::VideoMode& mode = video_.mode();
     pc::ScreenImage& area = picture_.area;
     const auto width = static_cast<std::size_t>(area.width);
+    std::vector<uint8_t>& pixels = area.pixels;
     // Columns from x = 1 that lie on the screen; any beyond it read as background.
     const auto shown = static_cast<std::size_t>(std::clamp(mode.width - 1, 0, area.width));
+    // A picture's rows come in order (the display row only moves on; going back starts the next
+    // picture, which is kept anew): each row is written once, not cleared first. Rows passed
+    // over and the columns past the screen are background.
     for (int y = first; y < end && y < area.height; ++y) {
-        uint8_t* const out = area.pixels.data() + static_cast<std::size_t>(y) * width;
         const std::size_t copied = y < mode.height ? shown : 0;
-        std::copy_n(video_.pixelRow(y) + (copied > 0 ? 1 : 0), copied, out);
-        std::fill(out + copied, out + width, uint8_t{0});
+        const uint8_t* const in = video_.pixelRow(y) + (copied > 0 ? 1 : 0);
+        const std::size_t at = static_cast<std::size_t>(y) * width;
+        pixels.resize(at);
+        pixels.insert(pixels.end(), in, in + copied);
+        pixels.resize(at + width);
     }
     drawn_ = drawn_ || end > first;
+}
+
+void PictureCollector::completeArea() {
+    picture_.area.pixels.resize(static_cast<std::size_t>(picture_.area.width) *
+                                static_cast<std::size_t>(picture_.area.height));
 }
 
 PictureCollector::Seen PictureCollector::seen() const {
@@ -73,7 +84,8 @@ void PictureCollector::look(const ReceiverView& view) {
     pc::ScreenImage& area = picture_.area;
     if (area.width != view.columns || area.height != view.rows) {
         area = pc::ScreenImage{view.columns, view.rows, {}, {}};
-        area.pixels.assign(static_cast<std::size_t>(view.columns) * view.rows, 0);
+        // Filled row by row as the rows are drawn.
+        area.pixels.reserve(static_cast<std::size_t>(view.columns) * view.rows);
         drawn_ = false;
         paletteOf_.reset();
     }
@@ -103,6 +115,7 @@ void PictureCollector::finish(std::optional<int> lastInputLine) {
         if (lastInputLine) {
             picture_.linesReceived = std::min(picture_.linesReceived, *lastInputLine + 1);
         }
+        completeArea();
         sink_(std::move(picture_));
         // Nothing of it stays behind: a look after the end starts on an area of its own.
         picture_ = ReceivedPicture{};
@@ -112,9 +125,11 @@ void PictureCollector::finish(std::optional<int> lastInputLine) {
 
 void PictureCollector::handOn() {
     drawn_ = false;
+    completeArea();
     sink_(ReceivedPicture(picture_));
-    // Rows the next picture does not reach are background in its file, not the last picture.
-    std::fill(picture_.area.pixels.begin(), picture_.area.pixels.end(), uint8_t{0});
+    // Rows the next picture does not reach are background in its file, not the last picture:
+    // the next picture's rows are kept anew.
+    picture_.area.pixels.clear();
 }
 
 }  // namespace host

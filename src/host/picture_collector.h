@@ -59,6 +59,8 @@ private:
     // Out of line, so that the comparison at every tick stays a few instructions.
     [[gnu::noinline]] void look(const ReceiverView& view);
     void keepRows(int first, int end);
+    // Every row of the area, those not drawn as background.
+    void completeArea();
     void noteStart();
     void handOn();
 
