@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -70,7 +71,8 @@ std::vector<std::string> Command(bool minimal, const Recording& r, int copy) {
             (r.directory / ("out" + std::to_string(copy) + ".png")).string()};
 }
 
-// The cores this benchmark may use, in order.
+// The cores this benchmark may use, from the last: the first core of a machine takes more of its
+// interrupts and house-keeping, which a pinned process would be timed with.
 std::vector<int> AllowedCores() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -81,6 +83,7 @@ std::vector<int> AllowedCores() {
             cores.push_back(c);
         }
     }
+    std::ranges::reverse(cores);
     return cores;
 }
 
