@@ -1,16 +1,15 @@
 // Viewports, clearing, the drawing colour and text in the 8 x 8 font.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/fonts.h"
 #include "platform/graphics_state.h"
-#include "platform/plane_bits.h"
 
 namespace {
 
 constexpr int kGlyphSize = 8;
-constexpr uint64_t kEachByte = 0x0101010101010101u;
-constexpr uint64_t kByteMask = 0xFF;
+constexpr unsigned kLeftmost = 0x80;
 
 bool validJustify(int justify) {
     return justify >= 0 && justify <= 2;
@@ -75,24 +74,19 @@ void outtextxy(int x, int y, const char* text) {
     const int endColumn = screen.maxX + 1;
     const int firstRow = std::max(top, 0);
     const int endRow = std::min(top + kGlyphSize, screen.maxY + 1);
-    const uint64_t colours = uint64_t{library.colour} * kEachByte;
     for (int py = firstRow; py < endRow; ++py) {
         uint8_t* const row = adapter.pixelRow(py);
         const auto glyphRow = static_cast<std::size_t>(py - top);
         for (int i = 0; i < length; ++i) {
-            const uint8_t bits = pc::kFont8x8[static_cast<uint8_t>(text[i])][glyphRow];
             const int glyphLeft = left + i * kGlyphSize;
-            if (glyphLeft >= 0 && glyphLeft + kGlyphSize <= endColumn) {
-                // The glyph row's eight pixels at once: its set bits take the colour.
-                const uint64_t lit = pc::kPlaneByteSpread[bits] * kByteMask;
-                pc::storePixels(row + glyphLeft,
-                                (pc::loadEightPixels(row + glyphLeft) & ~lit) | (colours & lit),
-                                kGlyphSize);
-                continue;
-            }
-            for (int column = 0; column < kGlyphSize; ++column) {
+            // Only the set bits are written, leftmost first: the pixels between are not read,
+            // so that screen memory first touched by text is not mapped twice.
+            for (unsigned bits = pc::kFont8x8[static_cast<uint8_t>(text[i])][glyphRow];
+                 bits != 0;) {
+                const int column = std::countl_zero(static_cast<uint8_t>(bits));
+                bits &= ~(kLeftmost >> column);
                 const int px = glyphLeft + column;
-                if (((bits << column) & 0x80) != 0 && px >= 0 && px < endColumn) {
+                if (px >= 0 && px < endColumn) {
                     row[px] = library.colour;
                 }
             }
