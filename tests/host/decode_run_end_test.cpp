@@ -23,6 +23,7 @@
 #include "radio/wav_writer.h"
 #include "support/receiver_run.h"
 #include "support/scratch_directory.h"
+#include "support/test_audio.h"
 #include "ui/main_program.h"
 
 namespace {
@@ -61,17 +62,6 @@ const RunEndCase kCases[] = {
     {"GreyPipeCutInALine", Feed::Pipe, 0, 40.5, 41, 1},
     {"LineScriptEndingWithALine", Feed::LineScript, 1, 100, 100, 1},
 };
-
-// The recording's samples as raw 16-bit PCM, for a pipe.
-std::string PcmBytes(const std::vector<float>& audio) {
-    std::string bytes;
-    for (const float v : audio) {
-        const auto sample = static_cast<int16_t>(std::lround(v * 32767.0f));
-        bytes.push_back(static_cast<char>(sample & 0xFF));
-        bytes.push_back(static_cast<char>((sample >> 8) & 0xFF));
-    }
-    return bytes;
-}
 
 std::vector<float> Recording(const RunEndCase& c) {
     const ModeEntry& entry = kModeTable[static_cast<std::size_t>(c.mode)];
@@ -131,7 +121,7 @@ TEST_P(DecodeRunEnd, EndsWithinTheLineTheInputEndedInAndKeepsThePicture) {
         case Feed::Pipe: {
             const std::string fifo = (directory_ / "pipe").string();
             ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-            const std::string bytes = PcmBytes(Recording(c));
+            const std::string bytes = testing_support::Pcm16LittleEndian(Recording(c));
             std::thread writer([&] {
                 const int fd = ::open(fifo.c_str(), O_WRONLY);
                 for (std::size_t at = 0; at < bytes.size(); at += 16384) {

@@ -17,22 +17,13 @@
 #include "radio/input_error.h"
 #include "radio/round_trip.h"
 #include "radio/test_picture.h"
+#include "support/test_audio.h"
 #include "support/test_directory.h"
 
 namespace radio {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string LittleEndian16(const std::vector<float>& samples) {
-    std::string bytes;
-    for (const float v : samples) {
-        const auto s = static_cast<int16_t>(std::lround(v * 32767.0f));
-        bytes.push_back(static_cast<char>(s & 0xFF));
-        bytes.push_back(static_cast<char>((s >> 8) & 0xFF));
-    }
-    return bytes;
-}
 
 class PcmSource : public ::testing::Test {
 protected:
@@ -53,7 +44,7 @@ TEST_F(PcmSource, FileIsReadAsFastAsNeeded) {
     const Transmission tx = testing_support::SmoothTransmission(0, 12);
     const std::vector<float> audio = testing_support::Receive(tx, 8000, {});
     // One byte more: half a sample at the end is dropped.
-    const std::string path = WriteBytes("a.raw", LittleEndian16(audio) + "x");
+    const std::string path = WriteBytes("a.raw", testing_support::Pcm16LittleEndian(audio) + "x");
     for (const bool realTime : {false, true}) {
         std::unique_ptr<SignalSource> source = OpenPcmSource(path, 8000, {realTime});
         EXPECT_FALSE(source->isLive());
@@ -104,8 +95,8 @@ class PipedPcm : public PcmSource, public ::testing::WithParamInterface<PipeCase
 TEST_P(PipedPcm, LosesNoSample) {
     const PipeCase c = GetParam();
     const int rate = 11025;
-    const std::string bytes =
-        LittleEndian16(testing_support::Receive(TestPictureTransmission(0), rate, {}));
+    const std::string bytes = testing_support::Pcm16LittleEndian(
+        testing_support::Receive(TestPictureTransmission(0), rate, {}));
     const std::vector<uint8_t> expected = DemodulatedBytes(bytes, rate);
     const std::string fifo = Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -183,7 +174,7 @@ TEST_F(PcmSource, FifoInRealTimeIsHeardBehindItsJitterBuffer) {
         tone[n] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1200 *
                                                      static_cast<double>(n) / 11025));
     }
-    const std::string bytes = LittleEndian16(tone);
+    const std::string bytes = testing_support::Pcm16LittleEndian(tone);
     std::thread writer([&] {
         const int fd = ::open(fifo.c_str(), O_WRONLY);
         const auto begin = std::chrono::steady_clock::now();

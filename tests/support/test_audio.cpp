@@ -1,5 +1,7 @@
 #include "support/test_audio.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <vector>
 
@@ -18,6 +20,16 @@ void WriteTestPicturePcm(const std::filesystem::path& file, int mode, double sec
         const auto v = static_cast<int16_t>(s * 32000);
         out.write(reinterpret_cast<const char*>(&v), sizeof v);
     }
+}
+
+std::string Pcm16LittleEndian(const std::vector<float>& samples) {
+    std::string bytes;
+    for (const float v : samples) {
+        const auto s = static_cast<int16_t>(std::lround(v * 32767.0f));
+        bytes.push_back(static_cast<char>(s & 0xFF));
+        bytes.push_back(static_cast<char>((s >> 8) & 0xFF));
+    }
+    return bytes;
 }
 
 }  // namespace testing_support
