@@ -14,6 +14,7 @@
 #include "radio/encoder.h"
 #include "radio/round_trip.h"
 #include "radio/test_picture.h"
+#include "radio/tone_jumps.h"
 
 namespace {
 
@@ -71,17 +72,7 @@ BENCHMARK(BM_DemodulatorModeX)
 constexpr double kChannelRate = kRate / 3;
 
 std::vector<std::complex<float>> BasebandJumps() {
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<double> hz(-550, 550);
-    std::vector<std::complex<float>> y;
-    double phase = 0;
-    while (y.size() < static_cast<size_t>(10 * kChannelRate)) {
-        const double step = 2 * std::numbers::pi * hz(rng) / kChannelRate;
-        for (int n = 0; n < 8; ++n, phase += step) {
-            y.push_back(std::polar(1.0f, static_cast<float>(phase)));
-        }
-    }
-    return y;
+    return testing_support::ToneJumps(10, kChannelRate, 1);
 }
 
 // One canceller through the whole signal, out of line so that a profile shows the stage's own

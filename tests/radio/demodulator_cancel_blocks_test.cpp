@@ -4,11 +4,11 @@
 #include <complex>
 #include <cstring>
 #include <numbers>
-#include <random>
 #include <vector>
 
 #include "radio/demodulator_carrier.h"
 #include "radio/demodulator_echo.h"
+#include "radio/tone_jumps.h"
 
 namespace radio {
 namespace {
@@ -19,16 +19,7 @@ constexpr double kRate = 3675;  // the channel's rate at 11,025 Hz
 // that comes in after two seconds: both cancellers find what they remove within a block and
 // cancel from then on.
 std::vector<Complex> CarrierAndEcho() {
-    std::mt19937 rng(4);
-    std::uniform_real_distribution<double> hz(-550, 550);
-    std::vector<std::complex<float>> s;
-    double phase = 0;
-    while (s.size() < static_cast<size_t>(6 * kRate)) {
-        const double step = 2 * std::numbers::pi * hz(rng) / kRate;
-        for (int n = 0; n < 8; ++n, phase += step) {
-            s.push_back(std::polar(1.0f, static_cast<float>(phase)));
-        }
-    }
+    const std::vector<std::complex<float>> s = testing_support::ToneJumps(6, kRate, 4);
     const auto delay = static_cast<size_t>(0.005 * kRate);
     std::vector<Complex> y;
     for (size_t n = 0; n < s.size(); ++n) {
